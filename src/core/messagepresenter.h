@@ -2,10 +2,11 @@
 
 #include <QString>
 
-class QWidget;
+class QObject;
 
-// Every modal message box of the program goes through here, so that tests can answer them: a test
-// installs its own presenter, which records the question and returns the answer the test chose.
+// Every modal message box of the program goes through here, so that the logic below the user
+// interface can ask its questions without knowing widgets, and tests can answer them: a test installs
+// its own presenter, which records the question and returns the answer the test chose.
 class MessagePresenter
 {
 public:
@@ -14,9 +15,13 @@ public:
     enum class Answer { Ok, Yes, No };
 
     virtual ~MessagePresenter() = default;
-    virtual Answer show(QWidget* parent, const QString& text, const QString& caption, Icon icon, Buttons buttons) = 0;
+    // parent: the window the box belongs to, or nullptr for the application's active window.
+    virtual Answer show(QObject* parent, const QString& text, const QString& caption, Icon icon, Buttons buttons) = 0;
 
-    // The presenter in use: QMessageBox unless a test installed another (nullptr restores QMessageBox).
+    // The presenter in use: the one a test installed, else the standard one the user interface set,
+    // else one that only logs the text and answers Ok or No.
     static MessagePresenter& current();
+    // For tests; nullptr restores the standard presenter.
     static void install(MessagePresenter* presenter);
+    static void setStandard(MessagePresenter* presenter);
 };
