@@ -99,14 +99,6 @@
         <translation>sent to the scale</translation>
     </message>
     <message>
-        <source>wpisano do okna „%1”</source>
-        <translation>typed into the window “%1”</translation>
-    </message>
-    <message>
-        <source>wpisano do nieznanego okna</source>
-        <translation>typed into an unknown window</translation>
-    </message>
-    <message>
         <source>nie wpisano: wpisywanie wyłączone</source>
         <translation>not typed: typing is off</translation>
     </message>
@@ -125,6 +117,34 @@
     <message>
         <source>błąd zapisu do pliku: %1</source>
         <translation>file write error: %1</translation>
+    </message>
+    <message>
+        <source>do okna „%1”</source>
+        <translation>into the window “%1”</translation>
+    </message>
+    <message>
+        <source>do nieznanego okna</source>
+        <translation>into an unknown window</translation>
+    </message>
+    <message>
+        <source>wpisywanie %1…</source>
+        <translation>typing %1…</translation>
+    </message>
+    <message>
+        <source>wpisano %1</source>
+        <translation>typed %1</translation>
+    </message>
+    <message>
+        <source>wpisano częściowo %1</source>
+        <translation>typed in part %1</translation>
+    </message>
+    <message>
+        <source>nie wpisano w całości %1: pulpit nie przyjął klawiszy</source>
+        <translation>not typed in full %1: the desktop did not take the keys</translation>
+    </message>
+    <message>
+        <source>nie wpisano: %1 (brak klawisza w układzie klawiatury)</source>
+        <translation>not typed: %1 (no key for it in the keyboard layout)</translation>
     </message>
 </context>
 <context>
@@ -682,6 +702,10 @@ To enter weighings into any program:
     <message>
         <source>Po&amp;dgląd</source>
         <translation>&amp;Monitor</translation>
+    </message>
+    <message>
+        <source>Nie wpisano: %1 (brak klawisza w układzie klawiatury)</source>
+        <translation>Not typed: %1 (no key for it in the keyboard layout)</translation>
     </message>
 </context>
 <context>

@@ -99,14 +99,6 @@
         <translation>wysłano do wagi</translation>
     </message>
     <message>
-        <source>wpisano do okna „%1”</source>
-        <translation>wpisano do okna „%1”</translation>
-    </message>
-    <message>
-        <source>wpisano do nieznanego okna</source>
-        <translation>wpisano do nieznanego okna</translation>
-    </message>
-    <message>
         <source>nie wpisano: wpisywanie wyłączone</source>
         <translation>nie wpisano: wpisywanie wyłączone</translation>
     </message>
@@ -125,6 +117,34 @@
     <message>
         <source>błąd zapisu do pliku: %1</source>
         <translation>błąd zapisu do pliku: %1</translation>
+    </message>
+    <message>
+        <source>do okna „%1”</source>
+        <translation>do okna „%1”</translation>
+    </message>
+    <message>
+        <source>do nieznanego okna</source>
+        <translation>do nieznanego okna</translation>
+    </message>
+    <message>
+        <source>wpisywanie %1…</source>
+        <translation>wpisywanie %1…</translation>
+    </message>
+    <message>
+        <source>wpisano %1</source>
+        <translation>wpisano %1</translation>
+    </message>
+    <message>
+        <source>wpisano częściowo %1</source>
+        <translation>wpisano częściowo %1</translation>
+    </message>
+    <message>
+        <source>nie wpisano w całości %1: pulpit nie przyjął klawiszy</source>
+        <translation>nie wpisano w całości %1: pulpit nie przyjął klawiszy</translation>
+    </message>
+    <message>
+        <source>nie wpisano: %1 (brak klawisza w układzie klawiatury)</source>
+        <translation>nie wpisano: %1 (brak klawisza w układzie klawiatury)</translation>
     </message>
 </context>
 <context>
@@ -684,6 +704,10 @@ ważenia do dowolnego programu, należy:
     <message>
         <source>Po&amp;dgląd</source>
         <translation>Po&amp;dgląd</translation>
+    </message>
+    <message>
+        <source>Nie wpisano: %1 (brak klawisza w układzie klawiatury)</source>
+        <translation>Nie wpisano: %1 (brak klawisza w układzie klawiatury)</translation>
     </message>
 </context>
 <context>

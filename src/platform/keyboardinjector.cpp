@@ -18,7 +18,11 @@ class NullKeyboardInjector final : public KeyboardInjector
 public:
     bool isAvailable() const override { return false; }
     void beginBurst() override {}
-    void endBurst() override {}
+    void endBurst(BurstDone done) override
+    {
+        if (done)
+            done(false);
+    }
     std::optional<KeyChord> chordForCharacter(char32_t) override { return std::nullopt; }
     std::optional<quint32> keyForVirtualKey(quint8) override { return std::nullopt; }
     std::optional<quint32> modifierKey(ModifierKey) override { return std::nullopt; }
@@ -98,8 +102,10 @@ std::unique_ptr<KeyboardInjector> createKeyboardInjector()
 {
     const KeyboardSession session = KeyboardSession::current();
     for (const KeyboardBackend backend : keyboardBackendsFor(session)) {
-        if (std::unique_ptr<KeyboardInjector> injector = tryBackend(backend, session))
+        if (std::unique_ptr<KeyboardInjector> injector = tryBackend(backend, session)) {
+            injector->setBackend(backend);
             return injector;
+        }
     }
     qCInfo(lcKeyboard) << "No keystroke output on platform" << session.platformName;
     auto nothing = std::make_unique<NullKeyboardInjector>();

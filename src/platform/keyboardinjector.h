@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,6 +18,12 @@ struct KeyChord
     bool altGr = false; // the third level: ISO_Level3_Shift, or Mode_switch where that is all there is
 
     friend bool operator==(const KeyChord&, const KeyChord&) = default;
+};
+
+enum class KeyboardBackend {
+    VirtualKeyboard,     // zwp_virtual_keyboard_v1: every native Wayland window, on wlroots compositors
+    RemoteDesktopPortal, // the desktop's RemoteDesktop portal (GNOME, KDE Plasma), once the user allows it
+    XTest,               // an X server's XTest: every window there; under XWayland only X11 programs' windows
 };
 
 // Synthesises key events for whatever window has the keyboard focus. The typing rules (which
@@ -34,8 +41,12 @@ public:
 
     // Starts a burst of events: picks up a changed keymap or layout group before the lookups.
     virtual void beginBurst() = 0;
-    // Sends everything queued since beginBurst().
-    virtual void endBurst() = 0;
+    // Whether every event of a burst reached the desktop; told once per burst.
+    using BurstDone = std::function<void(bool delivered)>;
+    // Sends everything queued since beginBurst(). `done` (may be empty) learns whether the whole burst
+    // reached the desktop: before this returns where sending is synchronous, later where the desktop
+    // acknowledges each event. It is not called once the injector is gone.
+    virtual void endBurst(BurstDone done) = 0;
 
     // The key and level that produce the character in the current keymap and group; nullopt when the
     // layout cannot produce it. TAB, CR, backspace and escape answer their keys.
@@ -56,8 +67,13 @@ public:
     Reach reach() const { return m_reach; }
     void setReach(Reach reach) { m_reach = reach; }
 
+    // The way keys go out, as createKeyboardInjector chose it; nullopt where nothing types.
+    std::optional<KeyboardBackend> backend() const { return m_backend; }
+    void setBackend(std::optional<KeyboardBackend> backend) { m_backend = backend; }
+
 private:
     Reach m_reach = Reach::EveryWindow;
+    std::optional<KeyboardBackend> m_backend;
 };
 
 // What the choice of a keyboard backend depends on.
@@ -69,12 +85,6 @@ struct KeyboardSession
 
     // From the environment and the running QGuiApplication.
     static KeyboardSession current();
-};
-
-enum class KeyboardBackend {
-    VirtualKeyboard,     // zwp_virtual_keyboard_v1: every native Wayland window, on wlroots compositors
-    RemoteDesktopPortal, // the desktop's RemoteDesktop portal (GNOME, KDE Plasma), once the user allows it
-    XTest,               // an X server's XTest: every window there; under XWayland only X11 programs' windows
 };
 
 // The backends worth trying in the session, best first; the first that reaches its display types.

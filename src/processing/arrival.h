@@ -10,9 +10,20 @@ struct DeliveryRecord
     // Why output meant for the focused window was not typed.
     enum class NotTyped { No, TypingOff, OwnWindowActive, NoKeyboard };
 
-    // Keystrokes went out to the window that had the focus.
-    bool typed = false;
+    // How the keystrokes for the window that had the focus fared: none were asked for; sent, with the
+    // desktop's word still to come; every one arrived; or the desktop did not take them all.
+    enum class Typing { None, Sent, Typed, Failed };
+
+    Typing typing = Typing::None;
     NotTyped notTyped = NotTyped::No;
+    // Characters of the output that the keyboard layout has no key for, each once: they were left out.
+    QString untypable;
+    // Names this arrival's keystrokes when the desktop's word on them comes after the record was
+    // taken (Delivery::typingSettled); 0 while none were sent.
+    quint64 typingId = 0;
+
+    // Keystrokes went (or are going) out to the window that had the focus.
+    bool typed() const { return typing == Typing::Sent || typing == Typing::Typed; }
     // An append to the output file arrived whole.
     bool fileWritten = false;
     // The reason the last append of this arrival failed; empty when none did.

@@ -89,7 +89,7 @@ void ArrivalLog::record(const Arrival& arrival)
 {
     Entry entry{m_now(), m_link, arrival, std::nullopt};
     // Asked at once: by the time someone looks, the focus may be elsewhere.
-    if (arrival.delivery.typed && m_windowTitle)
+    if (arrival.delivery.typing != DeliveryRecord::Typing::None && m_windowTitle)
         entry.window = m_windowTitle();
     add(std::move(entry));
 }
@@ -124,6 +124,29 @@ void ArrivalLog::add(Entry entry)
     m_entries.push_back(std::move(entry));
     if (m_attached)
         endInsertRows();
+}
+
+void ArrivalLog::settleTyping(quint64 typingId, bool delivered)
+{
+    if (typingId == 0)
+        return;
+    const auto settle = [typingId, delivered](auto& entries) -> std::optional<int> {
+        // The desktop answers in the order it was asked, so the entry is among the newest.
+        for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+            DeliveryRecord& delivery = it->arrival.delivery;
+            if (delivery.typingId != typingId)
+                continue;
+            if (delivery.typing != DeliveryRecord::Typing::Failed)
+                delivery.typing = delivered ? DeliveryRecord::Typing::Typed : DeliveryRecord::Typing::Failed;
+            return int(std::distance(it, entries.rend()) - 1);
+        }
+        return std::nullopt;
+    };
+    const std::optional<int> live = settle(m_entries);
+    const std::optional<int> frozen = settle(m_frozen);
+    const std::optional<int> row = m_attached ? live : frozen;
+    if (row)
+        emit dataChanged(index(*row, ActionColumn), index(*row, ActionColumn));
 }
 
 void ArrivalLog::clear()
@@ -273,8 +296,23 @@ QString ArrivalLog::actionText(const Entry& entry) const
         return tr("wysłano do wagi");
     QStringList done;
     const DeliveryRecord& delivery = arrival.delivery;
-    if (delivery.typed) {
-        done += entry.window ? tr("wpisano do okna „%1”").arg(*entry.window) : tr("wpisano do nieznanego okna");
+    const QString window = entry.window ? tr("do okna „%1”").arg(*entry.window) : tr("do nieznanego okna");
+    if (delivery.typing != DeliveryRecord::Typing::None) {
+        switch (delivery.typing) {
+        case DeliveryRecord::Typing::Sent:
+            done += tr("wpisywanie %1…").arg(window);
+            break;
+        case DeliveryRecord::Typing::Typed:
+            done += delivery.untypable.isEmpty() ? tr("wpisano %1").arg(window) : tr("wpisano częściowo %1").arg(window);
+            break;
+        case DeliveryRecord::Typing::Failed:
+            done += tr("nie wpisano w całości %1: pulpit nie przyjął klawiszy").arg(window);
+            break;
+        case DeliveryRecord::Typing::None:
+            break;
+        }
+        if (!delivery.untypable.isEmpty())
+            done += tr("nie wpisano: %1 (brak klawisza w układzie klawiatury)").arg(delivery.untypable);
     } else {
         switch (delivery.notTyped) {
         case DeliveryRecord::NotTyped::No:

@@ -45,6 +45,8 @@ public:
     void record(const Arrival& arrival);
     // A line the link's cut dropped as too short to be a result.
     void recordTooShort(const QByteArray& line);
+    // The desktop's word on keystrokes recorded as sent (Delivery::typingSettled).
+    void settleTyping(quint64 typingId, bool delivered);
     // A command the program sent to the scale, as it went out.
     void recordSent(const QByteArray& command);
     void clear();

@@ -5,6 +5,7 @@
 #include "processing/processingoptions.h"
 
 #include <QFile>
+#include <QPointer>
 
 #include <cerrno>
 #include <cstring>
@@ -132,13 +133,46 @@ bool Delivery::mayType()
     const NotTyped why = ownWindowActive()           ? NotTyped::OwnWindowActive
                          : !m_keyboard.isAvailable() ? NotTyped::NoKeyboard
                                                      : NotTyped::No;
-    if (m_record) {
-        if (why == NotTyped::No)
-            m_record->typed = true;
-        else
-            m_record->notTyped = why;
-    }
+    if (m_record && why != NotTyped::No)
+        m_record->notTyped = why;
     return why == NotTyped::No;
+}
+
+void Delivery::endBurst()
+{
+    quint64 typingId = m_record ? m_record->typingId : 0;
+    if (typingId == 0) {
+        typingId = ++m_lastTypingId;
+        if (m_record) {
+            m_record->typingId = typingId;
+            m_record->typing = DeliveryRecord::Typing::Sent;
+        }
+    }
+    ++m_pendingTyping[typingId].bursts;
+    // The portal answers long after this returns, perhaps after we are gone.
+    m_keyboard.endBurst([self = QPointer<Delivery>(this), typingId](bool delivered) {
+        if (self)
+            self->burstDone(typingId, delivered);
+    });
+}
+
+void Delivery::burstDone(quint64 typingId, bool delivered)
+{
+    const auto pending = m_pendingTyping.find(typingId);
+    if (pending == m_pendingTyping.end())
+        return;
+    pending->second.failed = pending->second.failed || !delivered;
+    if (--pending->second.bursts > 0)
+        return;
+    delivered = !pending->second.failed;
+    m_pendingTyping.erase(pending);
+    if (m_record && m_record->typingId == typingId) {
+        // Answered at once: the record has not been handed on yet. One failed burst fails the whole.
+        if (m_record->typing != DeliveryRecord::Typing::Failed)
+            m_record->typing = delivered ? DeliveryRecord::Typing::Typed : DeliveryRecord::Typing::Failed;
+        return;
+    }
+    emit typingSettled(typingId, delivered);
 }
 
 void Delivery::typeText(const QByteArray& text)
@@ -156,10 +190,16 @@ void Delivery::typeText(const QByteArray& text)
     if (capsWasOn)
         tap(*capsKey);
 
+    QString untypable;
     for (const char32_t character : decodeScaleText(text).toStdU32String()) {
         const std::optional<KeyChord> chord = chordFor(m_keyboard, character);
-        if (!chord || (chord->shift && !shiftKey) || (chord->altGr && !altGrKey))
+        if (!chord || (chord->shift && !shiftKey) || (chord->altGr && !altGrKey)) {
+            // LF has no key by design (CR gives the Enter); anything else left out is the layout's lack.
+            const QString left = QString::fromUcs4(&character, 1);
+            if (character != U'\n' && !untypable.contains(left))
+                untypable += left;
             continue;
+        }
         if (chord->shift)
             m_keyboard.sendKey(*shiftKey, true);
         if (chord->altGr)
@@ -173,7 +213,18 @@ void Delivery::typeText(const QByteArray& text)
 
     if (capsWasOn)
         tap(*capsKey);
-    m_keyboard.endBurst();
+    endBurst();
+
+    if (untypable.isEmpty())
+        return;
+    if (m_record) {
+        for (const char32_t character : untypable.toStdU32String()) {
+            const QString left = QString::fromUcs4(&character, 1);
+            if (!m_record->untypable.contains(left))
+                m_record->untypable += left;
+        }
+    }
+    emit charactersNotTyped(untypable);
 }
 
 void Delivery::sendKeyCode(quint8 code)
@@ -183,7 +234,7 @@ void Delivery::sendKeyCode(quint8 code)
     m_keyboard.beginBurst();
     if (const std::optional<quint32> key = m_keyboard.keyForVirtualKey(code))
         tap(*key);
-    m_keyboard.endBurst();
+    endBurst();
 }
 
 void Delivery::appendToOutputFile(const QByteArray& text)

@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <functional>
+#include <map>
 
 class KeyboardInjector;
 struct ProcessingOptions;
@@ -37,6 +38,11 @@ public:
     void appendToOutputFile(const QByteArray& text);
 
 signals:
+    // The desktop's word on the keystrokes of a record that was already handed on (the record's
+    // typingId): whether every one of them arrived.
+    void typingSettled(quint64 typingId, bool delivered);
+    // Characters of one text that the keyboard layout has no key for, each once; the rest was typed.
+    void charactersNotTyped(const QString& characters);
     // Once for every append that did not arrive whole: the path, the system's reason, and whether it is
     // the first failure since the last append that arrived (or since the start). A file that stays
     // unwritable fails for every result, and only the first of such a run deserves a message box.
@@ -44,6 +50,9 @@ signals:
 
 private:
     void tap(quint32 key);
+    // Sends the burst begun before, counted under the current record's typing.
+    void endBurst();
+    void burstDone(quint64 typingId, bool delivered);
 
     const ProcessingOptions& m_options;
     KeyboardInjector& m_keyboard;
@@ -51,6 +60,14 @@ private:
     DeliveryRecord* m_record = nullptr;
     // The last append failed: the next failure is no news.
     bool m_failing = false;
+    // Bursts sent and not yet answered by the desktop, by the typing they belong to.
+    struct PendingTyping
+    {
+        int bursts = 0;
+        bool failed = false;
+    };
+    std::map<quint64, PendingTyping> m_pendingTyping;
+    quint64 m_lastTypingId = 0;
     // Whether keys may go out now; the reason why not goes to the record.
     bool mayType();
 };

@@ -25,7 +25,11 @@ public:
 
     bool isAvailable() const override { return true; }
     void beginBurst() override {}
-    void endBurst() override {}
+    void endBurst(BurstDone done) override
+    {
+        if (done)
+            done(true);
+    }
     std::optional<KeyChord> chordForCharacter(char32_t character) override { return KeyChord{quint32(character)}; }
     std::optional<quint32> keyForVirtualKey(quint8 virtualKey) override
     {

@@ -20,6 +20,7 @@ LinkControl::LinkControl(CommunicationPanel& panel, ProcessData& processing, Set
 {
     m_arrivals = new ArrivalLog(this);
     m_processing.setArrivalObserver([this](const Arrival& arrival) { m_arrivals->record(arrival); });
+    connect(&m_processing.delivery(), &Delivery::typingSettled, m_arrivals, &ArrivalLog::settleTyping);
     const auto readMode = [this] { return m_processing.options().readMode; };
     const auto intake = [this](ScaleLink link, const QByteArray& text) {
         m_arrivals->setLink(m_links->linkName(link));

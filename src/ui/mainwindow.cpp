@@ -96,6 +96,7 @@ MainWindow::MainWindow(QWidget* parent)
     m_processData = std::make_unique<ProcessData>(*m_keyboard, Clock::system());
     m_processData->setOwnWindowActive([this] { return isMainWindowActive(); });
     connect(&m_processData->delivery(), &Delivery::outputFileFailed, this, &MainWindow::outputFileFailed);
+    connect(&m_processData->delivery(), &Delivery::charactersNotTyped, this, &MainWindow::charactersNotTyped);
     m_statistics->setStatistics(&m_processData->statistics());
     m_formatOptions->setStatistics(&m_processData->statistics());
     m_settings = std::make_unique<SettingsKeeper>(*this, m_formatOptions->scriptMemo());
@@ -385,6 +386,16 @@ void MainWindow::outputFileFailed(const QString& path, const QString& reason, bo
         MessagePresenter::current().show(this, text, tr("Błąd"), MessagePresenter::Icon::Error,
                                          MessagePresenter::Buttons::Ok);
     m_ui->linkStatusLabel->setText(tr("Błąd zapisu do pliku."));
+    m_ui->linkStatusLabel->setToolTip(text);
+    m_ui->linkStatusLabel->setStyleSheet(QStringLiteral("color: red;"));
+}
+
+void MainWindow::charactersNotTyped(const QString& characters)
+{
+    // A unit or a letter left out changes what the record says; the user must see it at once, and the
+    // monitor's row tells which result it was.
+    const QString text = tr("Nie wpisano: %1 (brak klawisza w układzie klawiatury)").arg(characters);
+    m_ui->linkStatusLabel->setText(text);
     m_ui->linkStatusLabel->setToolTip(text);
     m_ui->linkStatusLabel->setStyleSheet(QStringLiteral("color: red;"));
 }

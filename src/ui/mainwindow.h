@@ -81,6 +81,8 @@ private:
     // A result that could not be written to the output file stops the cyclic reading and tells the user:
     // by a box the first time, on the status line while the failures go on.
     void outputFileFailed(const QString& path, const QString& reason, bool first);
+    // Characters the keyboard layout could not type, on the status line.
+    void charactersNotTyped(const QString& characters);
 
     std::unique_ptr<Ui::MainWindow> m_ui;
     std::unique_ptr<KeyboardInjector> m_keyboard;

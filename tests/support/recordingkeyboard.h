@@ -17,6 +17,10 @@ public:
     QStringList events;
     bool capsLock = false;
     int bursts = 0;
+    // How bursts end: delivered or not, answered at once or when the test answers pendingBursts.
+    bool deliverBursts = true;
+    bool deferBursts = false;
+    QList<BurstDone> pendingBursts;
 
     // Adds or replaces the chord of a character; a chord's key is recorded under the given name.
     void setChord(char32_t character, const QString& keyName, bool shift = false, bool altGr = false);
@@ -26,7 +30,16 @@ public:
 
     bool isAvailable() const override { return true; }
     void beginBurst() override { ++bursts; }
-    void endBurst() override {}
+    // Answered at once with deliverBursts, or kept in pendingBursts for the test to answer.
+    void endBurst(BurstDone done) override
+    {
+        if (!done)
+            return;
+        if (deferBursts)
+            pendingBursts.append(std::move(done));
+        else
+            done(deliverBursts);
+    }
     std::optional<KeyChord> chordForCharacter(char32_t character) override;
     std::optional<quint32> keyForVirtualKey(quint8 virtualKey) override;
     std::optional<quint32> modifierKey(ModifierKey modifier) override;

@@ -422,7 +422,7 @@ void TestKeystrokes::isInertWithoutADisplayOrXTest()
     QVERIFY(!injector.isCapsLockOn());
     injector.sendKey(38, true);
     injector.sendKey(38, false);
-    injector.endBurst();
+    injector.endBurst({});
 }
 
 void TestKeystrokes::typesPolishCharactersWhereTheServerTakesAPolishKeymap_data()
@@ -453,7 +453,7 @@ void TestKeystrokes::typesPolishCharactersWhereTheServerTakesAPolishKeymap()
     // The backend has to notice the new keymap by itself, from the server's notification.
     m_keyboard->beginBurst();
     const std::optional<KeyChord> chord = m_keyboard->chordForCharacter(U'ą');
-    m_keyboard->endBurst();
+    m_keyboard->endBurst({});
     QVERIFY(chord);
     QVERIFY(chord->altGr);
 

@@ -294,7 +294,7 @@ void TestPortalTyping::releasesWhatABurstLeftDown()
     m_keyboard->beginBurst();
     m_keyboard->sendKey(0xffe1, true);
     m_keyboard->sendKey(0x61, true);
-    m_keyboard->endBurst();
+    m_keyboard->endBurst({});
     m_delivery->sendKeyCode(sentinelVirtualKey);
     QVERIFY(m_portal->waitForLine(sentinelRelease, answerTimeoutMs));
     QStringList keys = keysymsBeforeSentinel();

@@ -123,19 +123,24 @@ void RemoteDesktopKeyboard::sendKey(quint32 key, bool down)
         m_down.remove(key);
 }
 
-void RemoteDesktopKeyboard::endBurst()
+void RemoteDesktopKeyboard::endBurst(BurstDone done)
 {
     // Whatever the rules above did, a burst leaves no key held down.
     for (const quint32 keysym : std::as_const(m_down))
         m_burst.append({keysym, false});
     m_down.clear();
     QList<KeyEvent> burst = std::exchange(m_burst, {});
-    if (burst.isEmpty())
+    if (burst.isEmpty()) {
+        if (done)
+            done(m_state != State::Off);
         return;
+    }
 
     switch (m_state) {
     case State::Started:
         send(burst);
+        if (done)
+            done(true);
         break;
     case State::Idle:
     case State::CreatingSession:
@@ -147,12 +152,18 @@ void RemoteDesktopKeyboard::endBurst()
         // is where the user was when the result came. Refused, it is dropped and the refusal said.
         if (m_waiting.size() + burst.size() > waitingEventLimit) {
             qCWarning(lcRemoteDesktop) << "A result was not typed: too many wait for the desktop's answer";
+            if (done)
+                done(false);
             break;
         }
         m_waiting += burst;
         ++m_waitingBursts;
+        if (done)
+            m_waitingDone.append(std::move(done));
         break;
     case State::Off:
+        if (done)
+            done(false);
         break;
     }
 }
@@ -304,6 +315,8 @@ void RemoteDesktopKeyboard::started(const QVariantMap& results)
     qCInfo(lcRemoteDesktop) << "Typing through the RemoteDesktop portal, session" << m_session.path();
     send(std::exchange(m_waiting, {}));
     m_waitingBursts = 0;
+    for (const BurstDone& done : std::exchange(m_waitingDone, {}))
+        done(true);
     emit typingOn();
 }
 
@@ -329,6 +342,8 @@ void RemoteDesktopKeyboard::turnOff(Refusal why, const QString& detail)
         qCWarning(lcRemoteDesktop) << m_waitingBursts << "result(s) waiting for the desktop's answer were not typed";
     m_waiting.clear();
     m_waitingBursts = 0;
+    for (const BurstDone& done : std::exchange(m_waitingDone, {}))
+        done(false);
     m_down.clear();
     qCWarning(lcRemoteDesktop).noquote() << "Typing is off:" << nameOf(why) << "-" << detail;
     emit typingOff(why);

@@ -34,7 +34,7 @@ public:
     // KeyboardInjector
     bool isAvailable() const override;
     void beginBurst() override;
-    void endBurst() override;
+    void endBurst(BurstDone done) override;
     std::optional<KeyChord> chordForCharacter(char32_t character) override;
     std::optional<quint32> keyForVirtualKey(quint8 virtualKey) override;
     std::optional<quint32> modifierKey(ModifierKey modifier) override;
@@ -83,4 +83,5 @@ private:
     // Bursts asked for while the desktop's dialog is open, typed when it grants the session.
     QList<KeyEvent> m_waiting;
     int m_waitingBursts = 0;
+    QList<BurstDone> m_waitingDone;
 };

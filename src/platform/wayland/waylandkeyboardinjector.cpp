@@ -282,14 +282,19 @@ void WaylandKeyboardInjector::beginBurst()
         c.readEvents();
 }
 
-void WaylandKeyboardInjector::endBurst()
+void WaylandKeyboardInjector::endBurst(BurstDone done)
 {
-    if (!m_wayland->usable())
+    if (!m_wayland->usable()) {
+        if (done)
+            done(false);
         return;
+    }
     m_wayland->releaseEverything();
     m_wayland->flush();
     qCDebug(lcKeyboard) << "Burst of" << m_wayland->burstEvents << "key events sent";
     m_wayland->burstEvents = 0;
+    if (done)
+        done(m_wayland->usable());
 }
 
 std::optional<KeyChord> WaylandKeyboardInjector::chordForCharacter(char32_t character)

@@ -17,7 +17,7 @@ public:
 
     bool isAvailable() const override;
     void beginBurst() override;
-    void endBurst() override;
+    void endBurst(BurstDone done) override;
     std::optional<KeyChord> chordForCharacter(char32_t character) override;
     std::optional<quint32> keyForVirtualKey(quint8 virtualKey) override;
     // None: no key of the keymap needs a modifier, and the virtual keyboard's modifier state is its

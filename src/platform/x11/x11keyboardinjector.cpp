@@ -172,12 +172,17 @@ void X11KeyboardInjector::beginBurst()
         m_x->loadKeymap();
 }
 
-void X11KeyboardInjector::endBurst()
+void X11KeyboardInjector::endBurst(BurstDone done)
 {
-    if (!m_x->usable())
+    if (!m_x->usable()) {
+        if (done)
+            done(false);
         return;
+    }
     m_x->inBurst = false;
     xcb_flush(m_x->c());
+    if (done)
+        done(!xcb_connection_has_error(m_x->c()));
 }
 
 std::optional<KeyChord> X11KeyboardInjector::chordForCharacter(char32_t character)
