@@ -1,7 +1,9 @@
 #!/bin/sh
 # Runs the program against the simulated scale, in a demo profile of its own.
-# The scale sits on COM2 at 9600 bit/s and prints a result every few seconds; COM1 leads nowhere, so the
-# port search at the first start has something to skip. Commands for the scale (print, weight 7.5,
+# The scale sits on COM2 at 9600 bit/s and prints only when asked, as a scale set to print on demand
+# does: a result is typed into whatever window has the focus, so a scale that streamed on its own would
+# type into the user's terminal. COM1 leads nowhere, so the port search at the first start has
+# something to skip. Commands for the scale (print, weight 7.5,
 # tare, zero, stream 1, report, report scan) go to the control pipe named below. SCALE_FORMAT, when
 # set, is the scale's --format: a pattern, or the shape of a maker's scale (header, signed, glued,
 # letters, framed).
@@ -19,7 +21,7 @@ mkfifo "$control"
 
 # Held open for reading and writing here, so the scale never sees the end of its input.
 exec 3<>"$control"
-"$build/tools/simscale/kwelta-simscale" --link "$ports/COM2" --baud 9600 --stream 0.25 --format "$format" \
+"$build/tools/simscale/kwelta-simscale" --link "$ports/COM2" --baud 9600 --format "$format" \
     <&3 >"$profile/scale.log" 2>&1 &
 scale=$!
 trap 'kill $scale 2>/dev/null || true' EXIT INT TERM
@@ -35,5 +37,7 @@ until grep -q '^ready' "$profile/scale.log" 2>/dev/null; do
     waited=$((waited + 1))
 done
 
-echo "Simulated scale on COM2 (9600 bit/s). Make it print: echo print > $control"
+echo "Simulated scale on COM2 (9600 bit/s); it prints when Kwelta asks: \"Print\" / \"Drukuj\" on the Options page."
+echo "Results show on the Statistics page. They are typed into the window that has the keyboard focus, never"
+echo "into Kwelta's own: to see one typed, open a text editor and let \"Read automatically every\" ask the scale."
 XDG_CONFIG_HOME="$profile/config" XDG_DATA_HOME="$profile/data" "$build/src/app/kwelta"

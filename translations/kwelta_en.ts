@@ -8,16 +8,32 @@
         <translation>Version %1</translation>
     </message>
     <message>
-        <source>Wyniki są wpisywane tylko do programów X11.</source>
-        <translation>Results are typed into X11 programs only.</translation>
-    </message>
-    <message>
-        <source>Wyniki nie są tu wpisywane, tylko zapisywane do pliku.</source>
-        <translation>Results are not typed here, only written to the file.</translation>
-    </message>
-    <message>
         <source>Dokumentacja: &lt;a href=&quot;%1&quot;&gt;%2&lt;/a&gt;</source>
         <translation>Documentation: &lt;a href=&quot;%1&quot;&gt;%2&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>Wyniki nie są wpisywane, tylko zapisywane do pliku: pulpit nie udostępnia ani XTest, ani wirtualnej klawiatury, ani portalu RemoteDesktop.</source>
+        <translation>Results are not typed, only written to the file: the desktop offers neither XTest, nor a virtual keyboard, nor the RemoteDesktop portal.</translation>
+    </message>
+    <message>
+        <source>Wyniki nie są wpisywane, tylko zapisywane do pliku: okno nie jest na pulpicie (%1).</source>
+        <translation>Results are not typed, only written to the file: the window is not on a desktop (%1).</translation>
+    </message>
+    <message>
+        <source>Wpisywanie wyników: wirtualna klawiatura Wayland, którą udostępnia kompozytor.</source>
+        <translation>Typing results: the Wayland virtual keyboard, which the compositor offers.</translation>
+    </message>
+    <message>
+        <source>Wpisywanie wyników: portal RemoteDesktop pulpitu, bo pulpit nie udostępnia wirtualnej klawiatury.</source>
+        <translation>Typing results: the desktop's RemoteDesktop portal, as the desktop offers no virtual keyboard.</translation>
+    </message>
+    <message>
+        <source>Wpisywanie wyników: XTest w XWayland, więc tylko do programów X11, bo pulpit nie udostępnia innej drogi.</source>
+        <translation>Typing results: XTest in XWayland, so into X11 programs only, as the desktop offers no other way.</translation>
+    </message>
+    <message>
+        <source>Wpisywanie wyników: XTest serwera X.</source>
+        <translation>Typing results: the X server's XTest.</translation>
     </message>
 </context>
 <context>

@@ -8,16 +8,32 @@
         <translation>Wersja %1</translation>
     </message>
     <message>
-        <source>Wyniki są wpisywane tylko do programów X11.</source>
-        <translation>Wyniki są wpisywane tylko do programów X11.</translation>
-    </message>
-    <message>
-        <source>Wyniki nie są tu wpisywane, tylko zapisywane do pliku.</source>
-        <translation>Wyniki nie są tu wpisywane, tylko zapisywane do pliku.</translation>
-    </message>
-    <message>
         <source>Dokumentacja: &lt;a href=&quot;%1&quot;&gt;%2&lt;/a&gt;</source>
         <translation>Dokumentacja: &lt;a href=&quot;%1&quot;&gt;%2&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>Wyniki nie są wpisywane, tylko zapisywane do pliku: pulpit nie udostępnia ani XTest, ani wirtualnej klawiatury, ani portalu RemoteDesktop.</source>
+        <translation>Wyniki nie są wpisywane, tylko zapisywane do pliku: pulpit nie udostępnia ani XTest, ani wirtualnej klawiatury, ani portalu RemoteDesktop.</translation>
+    </message>
+    <message>
+        <source>Wyniki nie są wpisywane, tylko zapisywane do pliku: okno nie jest na pulpicie (%1).</source>
+        <translation>Wyniki nie są wpisywane, tylko zapisywane do pliku: okno nie jest na pulpicie (%1).</translation>
+    </message>
+    <message>
+        <source>Wpisywanie wyników: wirtualna klawiatura Wayland, którą udostępnia kompozytor.</source>
+        <translation>Wpisywanie wyników: wirtualna klawiatura Wayland, którą udostępnia kompozytor.</translation>
+    </message>
+    <message>
+        <source>Wpisywanie wyników: portal RemoteDesktop pulpitu, bo pulpit nie udostępnia wirtualnej klawiatury.</source>
+        <translation>Wpisywanie wyników: portal RemoteDesktop pulpitu, bo pulpit nie udostępnia wirtualnej klawiatury.</translation>
+    </message>
+    <message>
+        <source>Wpisywanie wyników: XTest w XWayland, więc tylko do programów X11, bo pulpit nie udostępnia innej drogi.</source>
+        <translation>Wpisywanie wyników: XTest w XWayland, więc tylko do programów X11, bo pulpit nie udostępnia innej drogi.</translation>
+    </message>
+    <message>
+        <source>Wpisywanie wyników: XTest serwera X.</source>
+        <translation>Wpisywanie wyników: XTest serwera X.</translation>
     </message>
 </context>
 <context>

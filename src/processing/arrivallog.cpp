@@ -303,7 +303,8 @@ QString ArrivalLog::actionText(const Entry& entry) const
             done += tr("wpisywanie %1…").arg(window);
             break;
         case DeliveryRecord::Typing::Typed:
-            done += delivery.untypable.isEmpty() ? tr("wpisano %1").arg(window) : tr("wpisano częściowo %1").arg(window);
+            done +=
+                delivery.untypable.isEmpty() ? tr("wpisano %1").arg(window) : tr("wpisano częściowo %1").arg(window);
             break;
         case DeliveryRecord::Typing::Failed:
             done += tr("nie wpisano w całości %1: pulpit nie przyjął klawiszy").arg(window);

@@ -271,8 +271,8 @@ void ProcessData::takeScaleText(const QByteArray& text)
     m_arrival = outer;
 
     const bool delivered = arrival.outcome == Arrival::Outcome::Weight || arrival.outcome == Arrival::Outcome::Report;
-    if (delivered && arrival.delivery.typing == DeliveryRecord::Typing::None && arrival.delivery.notTyped == DeliveryRecord::NotTyped::No &&
-        !m_options.typeIntoFocusedWindow)
+    if (delivered && arrival.delivery.typing == DeliveryRecord::Typing::None &&
+        arrival.delivery.notTyped == DeliveryRecord::NotTyped::No && !m_options.typeIntoFocusedWindow)
         arrival.delivery.notTyped = DeliveryRecord::NotTyped::TypingOff;
     m_observer(arrival);
 }

@@ -5,6 +5,7 @@
 #include "ui_aboutpanel.h"
 
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QUrl>
 
 AboutPanel::AboutPanel(QWidget* parent)
@@ -19,10 +20,35 @@ AboutPanel::AboutPanel(QWidget* parent)
 
 AboutPanel::~AboutPanel() = default;
 
-void AboutPanel::setTypingReach(KeyboardInjector::Reach reach)
+void AboutPanel::setTypingRoute(const KeyboardInjector& keyboard)
 {
-    m_reach = reach;
+    m_backend = keyboard.backend();
+    m_reach = keyboard.reach();
     showTexts();
+}
+
+QString AboutPanel::typingRouteText(std::optional<KeyboardBackend> backend, KeyboardInjector::Reach reach,
+                                    const QString& platformName)
+{
+    if (!backend || reach == KeyboardInjector::Reach::NoWindow) {
+        const bool onDesktop = platformName == u"xcb" || platformName.startsWith(u"wayland");
+        return onDesktop ? tr("Wyniki nie są wpisywane, tylko zapisywane do pliku: pulpit nie udostępnia ani XTest, "
+                              "ani wirtualnej klawiatury, ani portalu RemoteDesktop.")
+                         : tr("Wyniki nie są wpisywane, tylko zapisywane do pliku: okno nie jest na pulpicie (%1).")
+                               .arg(platformName);
+    }
+    switch (*backend) {
+    case KeyboardBackend::VirtualKeyboard:
+        return tr("Wpisywanie wyników: wirtualna klawiatura Wayland, którą udostępnia kompozytor.");
+    case KeyboardBackend::RemoteDesktopPortal:
+        return tr("Wpisywanie wyników: portal RemoteDesktop pulpitu, bo pulpit nie udostępnia wirtualnej klawiatury.");
+    case KeyboardBackend::XTest:
+        return reach == KeyboardInjector::Reach::X11WindowsOnly
+                   ? tr("Wpisywanie wyników: XTest w XWayland, więc tylko do programów X11, bo pulpit nie "
+                        "udostępnia innej drogi.")
+                   : tr("Wpisywanie wyników: XTest serwera X.");
+    }
+    return {};
 }
 
 void AboutPanel::openDocumentation()
@@ -45,10 +71,7 @@ void AboutPanel::showTexts()
 {
     m_ui->productLabel->setText(ProgramInfo::title());
     m_ui->versionLabel->setText(tr("Wersja %1").arg(ProgramInfo::version()));
-    m_ui->typingReachLabel->setVisible(m_reach != KeyboardInjector::Reach::EveryWindow);
-    m_ui->typingReachLabel->setText(m_reach == KeyboardInjector::Reach::X11WindowsOnly
-                                        ? tr("Wyniki są wpisywane tylko do programów X11.")
-                                        : tr("Wyniki nie są tu wpisywane, tylko zapisywane do pliku."));
+    m_ui->typingReachLabel->setText(typingRouteText(m_backend, m_reach, QGuiApplication::platformName()));
     const QString documentation = ProgramInfo::documentationFolder();
     m_ui->documentationLink->setVisible(!documentation.isEmpty());
     m_ui->documentationLink->setText(

@@ -10,8 +10,8 @@ namespace Ui {
 class AboutPanel;
 }
 
-// The About page: the product and its version, the licence, where the documentation lies, and where
-// typing does not reach every window; nothing the program cannot vouch for.
+// The About page: the product and its version, the licence, where the documentation lies, and which
+// way this session types and why; nothing the program cannot vouch for.
 class AboutPanel : public QWidget
 {
     Q_OBJECT
@@ -20,9 +20,12 @@ public:
     explicit AboutPanel(QWidget* parent = nullptr);
     ~AboutPanel() override;
 
-    // Said where typing does not reach every window: a user of such a desktop would otherwise only see
-    // that nothing arrives.
-    void setTypingReach(KeyboardInjector::Reach reach);
+    // Which way the keys go out. A user whose results do not arrive, or arrive only in some windows,
+    // learns here why; support learns which desktop service to look at.
+    void setTypingRoute(const KeyboardInjector& keyboard);
+    // The sentence for a route; platformName is Qt's platform plugin, which tells where the window is.
+    static QString typingRouteText(std::optional<KeyboardBackend> backend, KeyboardInjector::Reach reach,
+                                   const QString& platformName);
 
     // There is no web address to open; the banner and this page lead to the documentation instead.
     static void openDocumentation();
@@ -34,5 +37,6 @@ private:
     void showTexts();
 
     std::unique_ptr<Ui::AboutPanel> m_ui;
-    KeyboardInjector::Reach m_reach = KeyboardInjector::Reach::EveryWindow;
+    std::optional<KeyboardBackend> m_backend;
+    KeyboardInjector::Reach m_reach = KeyboardInjector::Reach::NoWindow;
 };

@@ -92,7 +92,7 @@ MainWindow::MainWindow(QWidget* parent)
         *this, *m_programOptions, [this](qint32 language) { m_settings->binding().set(Setting::Language, language); });
 
     m_keyboard = createKeyboardInjector();
-    m_ui->aboutPage->setTypingReach(m_keyboard->reach());
+    m_ui->aboutPage->setTypingRoute(*m_keyboard);
     m_processData = std::make_unique<ProcessData>(*m_keyboard, Clock::system());
     m_processData->setOwnWindowActive([this] { return isMainWindowActive(); });
     connect(&m_processData->delivery(), &Delivery::outputFileFailed, this, &MainWindow::outputFileFailed);

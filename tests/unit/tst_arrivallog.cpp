@@ -22,6 +22,8 @@ private slots:
     void controlCharactersShowByName();
     void outcomesOfRealLines_data();
     void outcomesOfRealLines();
+    void typedOnlyWhenTheDesktopTookEveryKey_data();
+    void typedOnlyWhenTheDesktopTookEveryKey();
     void linesTheLinkDroppedAndCommandsSent();
     void keepsTheNewestThousand();
     void detachedItStaysSilentAndCatchesUpOnAttach();
@@ -171,6 +173,74 @@ void TestArrivalLog::outcomesOfRealLines()
     QCOMPARE(cell(log, 0, ArrivalLog::ActionColumn), action);
     // The platform is asked only when something was typed.
     QCOMPARE(titleAsked, action.startsWith(QStringLiteral("wpisano")) ? 1 : 0);
+}
+
+void TestArrivalLog::typedOnlyWhenTheDesktopTookEveryKey_data()
+{
+    QTest::addColumn<bool>("answerLater");
+    // What the desktop answers for each burst; empty: it has not answered yet.
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("notTyped");
+
+    const QByteArray plain("Suma: 3 g\r\n");
+    const QByteArray micro("Suma: 3 \xC2\xB5g\r\n");
+    const QString typed = QStringLiteral("wpisano do okna „Arkusz”");
+    const QString failed = QStringLiteral("nie wpisano w całości do okna „Arkusz”: pulpit nie przyjął klawiszy");
+    const QString partly =
+        QStringLiteral("wpisano częściowo do okna „Arkusz”; nie wpisano: µ (brak klawisza w układzie klawiatury)");
+    QTest::newRow("taken at once") << false << QList<bool>{true} << plain << typed << QString();
+    QTest::newRow("refused at once") << false << QList<bool>{false} << plain << failed << QString();
+    QTest::newRow("not answered yet") << true << QList<bool>{} << plain
+                                      << QStringLiteral("wpisywanie do okna „Arkusz”…") << QString();
+    QTest::newRow("taken later") << true << QList<bool>{true} << plain << typed << QString();
+    QTest::newRow("refused later") << true << QList<bool>{false} << plain << failed << QString();
+    QTest::newRow("a key the layout lacks") << false << QList<bool>{true} << micro << partly << QStringLiteral("µ");
+    QTest::newRow("a key the layout lacks, refused later")
+        << true << QList<bool>{false} << micro
+        << failed + QStringLiteral("; nie wpisano: µ (brak klawisza w układzie klawiatury)") << QStringLiteral("µ");
+}
+
+// A row says "typed" only once the desktop has taken every key of it; an answer that comes after the
+// row was recorded changes the row; a character without a key is named, on the row and to the window.
+void TestArrivalLog::typedOnlyWhenTheDesktopTookEveryKey()
+{
+    QFETCH(bool, answerLater);
+    QFETCH(QList<bool>, answers);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, action);
+    QFETCH(QString, notTyped);
+
+    ProcessingOptions options;
+    options.readMode = readModeFromIndex(1);
+    options.typeIntoFocusedWindow = true;
+    m_keyboard.deferBursts = answerLater;
+    if (!answerLater)
+        m_keyboard.deliverBursts = answers.value(0, true);
+    ProcessData processing(m_keyboard, m_clock, QLocale::c());
+    processing.setOptions(options);
+    ArrivalLog log;
+    log.setAttached(true);
+    log.setWindowTitleSource([] { return std::optional(QStringLiteral("Arkusz")); });
+    processing.setArrivalObserver([&log](const Arrival& arrival) { log.record(arrival); });
+    connect(&processing.delivery(), &Delivery::typingSettled, &log, &ArrivalLog::settleTyping);
+    QSignalSpy leftOut(&processing.delivery(), &Delivery::charactersNotTyped);
+    QSignalSpy rowChanged(&log, &ArrivalLog::dataChanged);
+
+    processing.takeScaleText(text);
+    if (answerLater) {
+        QCOMPARE(m_keyboard.pendingBursts.size(), 1);
+        for (const bool answer : std::as_const(answers))
+            m_keyboard.pendingBursts.takeFirst()(answer);
+        QCOMPARE(rowChanged.size(), answers.size());
+    }
+
+    QCOMPARE(log.rowCount(), 1);
+    QCOMPARE(cell(log, 0, ArrivalLog::ActionColumn), action);
+    QCOMPARE(leftOut.size(), notTyped.isEmpty() ? 0 : 1);
+    if (!notTyped.isEmpty())
+        QCOMPARE(leftOut.constFirst().constFirst().toString(), notTyped);
 }
 
 void TestArrivalLog::linesTheLinkDroppedAndCommandsSent()

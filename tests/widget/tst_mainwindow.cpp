@@ -9,6 +9,7 @@
 #include "support/pagefit.h"
 #include "support/scriptedmessages.h"
 #include "support/temporaryprofile.h"
+#include "ui/aboutpanel.h"
 #include "ui/arrivalmonitor.h"
 #include "ui/communicationpanel.h"
 #include "ui/formatoptionspanel.h"
@@ -128,6 +129,8 @@ private slots:
     void everyNamedControlExists();
     void everyPageFitsTheContentArea();
     void aboutPageShowsOnlyWhatIsTrue();
+    void aboutPageNamesTheTypingRoute_data();
+    void aboutPageNamesTheTypingRoute();
     void bufferSizeFollowsTheBox();
     void firstStartUsesTheDefaults();
     void fullFileLoadsEveryValue();
@@ -301,6 +304,49 @@ void TestMainWindow::aboutPageShowsOnlyWhatIsTrue()
     QVERIFY(control<QLabel>("documentationLink")->isVisible());
     const QString link = control<QLabel>("documentationLink")->text().section(u'"', 1, 1);
     QVERIFY2(QFileInfo::exists(QUrl(link).toLocalFile() + QStringLiteral("/README.md")), qPrintable(link));
+}
+
+void TestMainWindow::aboutPageNamesTheTypingRoute_data()
+{
+    using Reach = KeyboardInjector::Reach;
+    QTest::addColumn<std::optional<KeyboardBackend>>("backend");
+    QTest::addColumn<Reach>("reach");
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("X11") << std::optional(KeyboardBackend::XTest) << Reach::EveryWindow << "xcb"
+                         << "Wpisywanie wyników: XTest serwera X.";
+    QTest::newRow("XWayland only") << std::optional(KeyboardBackend::XTest) << Reach::X11WindowsOnly << "wayland"
+                                   << "Wpisywanie wyników: XTest w XWayland, więc tylko do programów X11, bo pulpit "
+                                      "nie udostępnia innej drogi.";
+    QTest::newRow("wlroots") << std::optional(KeyboardBackend::VirtualKeyboard) << Reach::EveryWindow << "wayland"
+                             << "Wpisywanie wyników: wirtualna klawiatura Wayland, którą udostępnia kompozytor.";
+    QTest::newRow("GNOME") << std::optional(KeyboardBackend::RemoteDesktopPortal) << Reach::EveryWindow << "wayland"
+                           << "Wpisywanie wyników: portal RemoteDesktop pulpitu, bo pulpit nie udostępnia wirtualnej "
+                              "klawiatury.";
+    QTest::newRow("nothing on a desktop")
+        << std::optional<KeyboardBackend>() << Reach::NoWindow << "xcb"
+        << "Wyniki nie są wpisywane, tylko zapisywane do pliku: pulpit nie udostępnia ani XTest, ani wirtualnej "
+           "klawiatury, ani portalu RemoteDesktop.";
+    QTest::newRow("offscreen") << std::optional<KeyboardBackend>() << Reach::NoWindow << "offscreen"
+                               << "Wyniki nie są wpisywane, tylko zapisywane do pliku: okno nie jest na pulpicie "
+                                  "(offscreen).";
+}
+
+// The page says which way this session types, or why it does not, in the window's language.
+void TestMainWindow::aboutPageNamesTheTypingRoute()
+{
+    QFETCH(std::optional<KeyboardBackend>, backend);
+    QFETCH(KeyboardInjector::Reach, reach);
+    QFETCH(QString, platform);
+    QFETCH(QString, text);
+    QCOMPARE(AboutPanel::typingRouteText(backend, reach, platform), text);
+    if (platform == u"offscreen") {
+        // The window these tests start is offscreen: its page says so.
+        start();
+        control<QAbstractButton>("aboutButton")->click();
+        QCOMPARE(control<QLabel>("typingReachLabel")->text(), text);
+    }
 }
 
 void TestMainWindow::bufferSizeFollowsTheBox()
