@@ -10,16 +10,6 @@ namespace {
 constexpr QByteArrayView frameWord = "SCAN";
 constexpr QByteArrayView lineBreak = "\r\n";
 
-// Removes the first CR LF; false when there is none.
-bool removeFirstLineBreak(QByteArray& text)
-{
-    const qsizetype at = text.indexOf(lineBreak);
-    if (at < 0)
-        return false;
-    text.remove(at, lineBreak.size());
-    return true;
-}
-
 } // namespace
 
 ReportMode::ReportMode(const ProcessingOptions& options, Delivery& delivery, const Clock& clock,
@@ -30,47 +20,49 @@ ReportMode::ReportMode(const ProcessingOptions& options, Delivery& delivery, con
     , m_formats(formats)
 {}
 
-// The frame word may be split over two chunks, so up to three characters that could begin it are
-// held back until the next chunk shows whether they do.
-QByteArray ReportMode::cutScannerFrame(const QByteArray& chunk)
+// A piece of text may hold any number of frames, however the link happened to cut the stream (one
+// frame per piece at 9600 bit/s, several over TCP or at 115200), so every frame word goes, each with
+// the line break that follows it, in the order they come. The frame word may be split over two
+// pieces, so up to three characters that could begin it are held back until the next piece shows
+// whether they do.
+QByteArray ReportMode::cutScannerFrames(const QByteArray& chunk)
 {
-    QByteArray beforeFrame;
-    QByteArray work = chunk;
-
-    // The line break that ends the previous frame is dropped first, so a frame word later in this
-    // chunk cannot bring it back.
-    if (m_breakPending && removeFirstLineBreak(work))
-        m_breakPending = false;
-
-    bool frameCut = false;
-    QByteArray& tail = m_frameTail;
-    if (const qsizetype at = work.indexOf(frameWord); at >= 0) {
-        beforeFrame = work.left(at);
-        work = work.mid(at + frameWord.size());
-        frameCut = true;
-    } else if (!tail.isEmpty()) {
-        const qsizetype missing = frameWord.size() - tail.size();
-        if (tail + work.left(missing) == frameWord) {
-            work = work.mid(missing);
-            frameCut = true;
+    const QByteArray text = std::exchange(m_frameTail, {}) + chunk;
+    QByteArray output;
+    output.reserve(text.size());
+    qsizetype from = 0;
+    while (from < text.size()) {
+        const qsizetype frame = text.indexOf(frameWord, from);
+        const qsizetype lineEnd = m_breakPending ? text.indexOf(lineBreak, from) : -1;
+        // The line break of the frame before comes first, unless another frame starts before it.
+        if (lineEnd >= 0 && (frame < 0 || lineEnd < frame)) {
+            output += QByteArrayView(text).sliced(from, lineEnd - from);
+            from = lineEnd + lineBreak.size();
+            m_breakPending = false;
+        } else if (frame >= 0) {
+            output += QByteArrayView(text).sliced(from, frame - from);
+            from = frame + frameWord.size();
+            m_breakPending = true;
         } else {
-            work.prepend(tail);
+            output += QByteArrayView(text).sliced(from);
+            break;
         }
     }
-    tail.clear();
-
-    if (frameCut) {
-        m_breakPending = !removeFirstLineBreak(work);
-    } else {
-        for (const QByteArrayView start : {QByteArrayView("SCA"), QByteArrayView("SC"), QByteArrayView("S")}) {
-            if (work.endsWith(start)) {
-                tail = start.toByteArray();
-                work.chop(start.size());
-                break;
-            }
+    // A frame's line break split between two pieces would otherwise stay pending and take the next
+    // line's break instead, gluing two lines together.
+    if (m_breakPending && text.endsWith('\r') && output.endsWith('\r')) {
+        m_frameTail = "\r";
+        output.chop(1);
+        return output;
+    }
+    for (const QByteArrayView start : {QByteArrayView("SCA"), QByteArrayView("SC"), QByteArrayView("S")}) {
+        if (text.endsWith(start) && output.endsWith(start)) {
+            m_frameTail = start.toByteArray();
+            output.chop(start.size());
+            break;
         }
     }
-    return beforeFrame + work;
+    return output;
 }
 
 void ReportMode::startConnection()
@@ -86,7 +78,7 @@ void ReportMode::setLastReportTime(const QDateTime& time)
 
 void ReportMode::processReport(const QByteArray& text)
 {
-    QByteArray output = m_options.removeScannerFrame ? cutScannerFrame(text) : text;
+    QByteArray output = m_options.removeScannerFrame ? cutScannerFrames(text) : text;
 
     if (m_options.dateBeforeReport) {
         const QDateTime now = m_clock.now();

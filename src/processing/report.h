@@ -24,11 +24,12 @@ public:
 
     // The line break that ends the last frame has not arrived yet and is dropped when it does.
     bool breakPending() const { return m_breakPending; }
-    // Up to three characters at a chunk's end that may begin the frame word, held for the next chunk.
+    // Up to three characters at a chunk's end that may begin the frame word, or the CR of a frame's
+    // line break, held for the next chunk.
     const QByteArray& frameTail() const { return m_frameTail; }
 
 private:
-    QByteArray cutScannerFrame(const QByteArray& chunk);
+    QByteArray cutScannerFrames(const QByteArray& chunk);
 
     const ProcessingOptions& m_options;
     Delivery& m_delivery;

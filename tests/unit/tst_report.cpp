@@ -96,6 +96,17 @@ void TestReport::cutsTheScannerFrame_data()
         << true << L{"S", "C", "A", "N9\r\n"} << L{"", "", "", "9"} << false << QByteArray();
     QTest::newRow("break of the earlier frame before a new one")
         << true << L{"SCAN1", "\r\nSCAN2\r\n"} << L{"1", "2"} << false << QByteArray();
+    // However the link cut the stream: one frame per piece at 9600 bit/s, several over TCP.
+    QTest::newRow("frames of a scanner, one piece")
+        << true << L{"SCAN10001\r\n 1.250 kg\r\nSCAN10002\r\n 1.300 kg\r\nSCAN10003\r\n"}
+        << L{"10001 1.250 kg\r\n10002 1.300 kg\r\n10003"} << false << QByteArray();
+    QTest::newRow("frames of a scanner, cut anywhere")
+        << true << L{"SCAN10001\r\n 1.250 kg\r\nSC", "AN10002\r", "\n 1.300 kg\r\nSCAN10003", "\r\n"}
+        << L{"10001 1.250 kg\r\n", "10002", " 1.300 kg\r\n10003", ""} << false << QByteArray();
+    QTest::newRow("a carriage return that no line feed follows")
+        << true << L{"SCAN7\r", "A\r\n"} << L{"7", "\rA"} << false << QByteArray();
+    QTest::newRow("a frame right after another")
+        << true << L{"SCAN1SCAN2\r\nA\r\n"} << L{"12A\r\n"} << false << QByteArray();
     QTest::newRow("frame cutting off") << false << L{"SCAN12345\r\n", "12SC", "AN"} << L{"SCAN12345\r\n", "12SC", "AN"}
                                        << false << QByteArray();
     QTest::newRow("binary chunk") << true << L{QByteArray("\0\xFFSCAN\x01\r\n", 9)} << L{QByteArray("\0\xFF\x01", 3)}
