@@ -3,15 +3,19 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
+
+Q_LOGGING_CATEGORY(settingsLog, "kwelta.settings", QtWarningMsg)
 
 namespace {
 
@@ -50,21 +54,35 @@ std::optional<qint32> parseInteger(const QString& text)
     return value;
 }
 
-bool readsBackAs(const QString& path, const QVariantMap& values)
+// The keys whose values read back from the file otherwise than given; nullopt when the file cannot be
+// read back at all.
+std::optional<QStringList> keysReadBackOtherwise(const QString& path, const QVariantMap& values)
 {
     const QString secondName = path + QLatin1StringView(".check");
     // A copy where the file system has no hard links.
     if (::link(QFile::encodeName(path).constData(), QFile::encodeName(secondName).constData()) != 0 &&
         !QFile::copy(path, secondName))
-        return false;
-    bool same = true;
+        return std::nullopt;
+    QStringList otherwise;
     {
         const QSettings readBack(secondName, QSettings::IniFormat);
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            same = same && readBack.value(it.key()) == it.value();
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            if (readBack.value(it.key()) != it.value())
+                otherwise.append(it.key());
+        }
     }
     ::unlink(QFile::encodeName(secondName).constData());
-    return same;
+    return otherwise;
+}
+
+bool writeValues(const QString& path, const QVariantMap& values)
+{
+    QSettings written(path, QSettings::IniFormat);
+    written.clear();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        written.setValue(it.key(), it.value());
+    written.sync();
+    return written.status() == QSettings::NoError;
 }
 
 } // namespace
@@ -154,26 +172,37 @@ bool SettingsStore::commit()
     }
     temporary.close();
 
+    // Keys the program does not know (a newer version's, or the user's own) are kept where they can be.
     QVariantMap values;
     for (const QString& key : m_settings->allKeys())
         values.insert(key, m_settings->value(key));
     values.insert(m_pending);
-    {
-        QSettings written(temporary.fileName(), QSettings::IniFormat);
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            written.setValue(it.key(), it.value());
-        written.sync();
-        if (written.status() != QSettings::NoError) {
+    // Qt may count a write that a full disk cut short as whole, so the new file is read back. Under its
+    // own name QSettings would answer from the values it has just written, so it reads a second name.
+    // A damaged line of a key the program does not know (a zero byte in it, say) may not survive being
+    // written again; that key is left out rather than keeping the program's own from being saved. Only
+    // a value of the program's own that does not read back is the disk's fault.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!writeValues(temporary.fileName(), values)) {
             m_error = QCoreApplication::translate("SettingsStore", "błąd zapisu pliku %1")
                           .arg(QDir::toNativeSeparators(temporary.fileName()));
             return false;
         }
-    }
-    // Qt may count a write that a full disk cut short as whole, so the new file is read back. Under its
-    // own name QSettings would answer from the values it has just written, so it reads a second name.
-    if (!readsBackAs(temporary.fileName(), values)) {
-        m_error = QCoreApplication::translate("SettingsStore", "nie zapisano całości (brak miejsca na dysku?)");
-        return false;
+        const std::optional<QStringList> otherwise = keysReadBackOtherwise(temporary.fileName(), values);
+        if (otherwise && otherwise->isEmpty())
+            break;
+        const bool ownKeyLost =
+            !otherwise || std::any_of(otherwise->cbegin(), otherwise->cend(),
+                                      [this](const QString& key) { return m_pending.contains(key); });
+        if (ownKeyLost || attempt > 0) {
+            m_error = QCoreApplication::translate("SettingsStore", "nie zapisano całości (brak miejsca na dysku?)");
+            return false;
+        }
+        for (const QString& key : *otherwise) {
+            qCWarning(settingsLog).noquote() << "Left out of" << m_filePath << "the unknown key" << key
+                                             << "whose value cannot be written back as it was read";
+            values.remove(key);
+        }
     }
     if (::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(m_filePath).constData()) != 0) {
         m_error = QString::fromLocal8Bit(std::strerror(errno));

@@ -59,6 +59,7 @@ private slots:
     void writeThenRead();
     void failedWriteIsReported();
     void writeCutShortLeavesTheOldFileWhole();
+    void commitKeepsValuesOutsideTheTable_data();
     void commitKeepsValuesOutsideTheTable();
     void unreadableFileIsKeptNeverOverwritingAnEarlierCopy();
     void readOnlyOneInstance_data();
@@ -254,19 +255,35 @@ void TestSettingsStore::writeCutShortLeavesTheOldFileWhole()
 }
 
 // Values another version of the program wrote, or the user added, outlive a close of this one.
+void TestSettingsStore::commitKeepsValuesOutsideTheTable_data()
+{
+    QTest::addColumn<QByteArray>("damage");
+    QTest::addColumn<QByteArray>("leftOut");
+
+    QTest::newRow("a sound file") << QByteArray() << QByteArray();
+    // A list whose last item holds a zero byte reads as one value and is written as another.
+    QTest::newRow("a line with a zero byte") << QByteArray("Junk=x, y\0z\n", 14) << QByteArray("Junk");
+}
+
+// Keys the program does not know survive a save; one that cannot be written back as it was read is
+// left out, and never keeps the program's own values from being saved.
 void TestSettingsStore::commitKeepsValuesOutsideTheTable()
 {
+    QFETCH(QByteArray, damage);
+    QFETCH(QByteArray, leftOut);
     const TemporaryProfile profile;
     const QString path = SettingsStore::defaultFilePath();
-    writeFile(path, "[General]\nBufferSize=512\nSomethingNewer=7\n");
+    writeFile(path, "[General]\nBufferSize=512\nSomethingNewer=7\n" + damage);
     {
         SettingsStore store;
         store.writeInteger(Setting::BufferSize, 1024);
-        QVERIFY(store.commit());
+        QVERIFY2(store.commit(), qPrintable(store.errorString()));
     }
     const QByteArray text = fileContents(path);
     QVERIFY2(text.contains("SomethingNewer=7"), text.constData());
     QVERIFY2(text.contains("BufferSize=1024"), text.constData());
+    if (!leftOut.isEmpty())
+        QVERIFY2(!text.contains(leftOut), text.constData());
 }
 
 void TestSettingsStore::unreadableFileIsKeptNeverOverwritingAnEarlierCopy()
