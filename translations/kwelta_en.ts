@@ -25,7 +25,7 @@
     </message>
     <message>
         <source>Wpisywanie wyników: portal RemoteDesktop pulpitu, bo pulpit nie udostępnia wirtualnej klawiatury.</source>
-        <translation>Typing results: the desktop's RemoteDesktop portal, as the desktop offers no virtual keyboard.</translation>
+        <translation>Typing results: the desktop&apos;s RemoteDesktop portal, as the desktop offers no virtual keyboard.</translation>
     </message>
     <message>
         <source>Wpisywanie wyników: XTest w XWayland, więc tylko do programów X11, bo pulpit nie udostępnia innej drogi.</source>
@@ -33,7 +33,7 @@
     </message>
     <message>
         <source>Wpisywanie wyników: XTest serwera X.</source>
-        <translation>Typing results: the X server's XTest.</translation>
+        <translation>Typing results: the X server&apos;s XTest.</translation>
     </message>
 </context>
 <context>
@@ -1009,6 +1009,14 @@ To enter weighings into any program:
         <source>nie zapisano całości (brak miejsca na dysku?)</source>
         <translation>not all of it was written (is the disk full?)</translation>
     </message>
+    <message>
+        <source>to nie jest zwykły plik</source>
+        <translation>it is not a regular file</translation>
+    </message>
+    <message>
+        <source>plik jest większy niż 1 MB</source>
+        <translation>the file is larger than 1 MB</translation>
+    </message>
 </context>
 <context>
     <name>SettingsKeeper</name>
@@ -1047,6 +1055,10 @@ To enter weighings into any program:
     <message>
         <source>Błąd</source>
         <translation>Error</translation>
+    </message>
+    <message>
+        <source>Plik skryptu %1 nie jest używany: %2. Program go nie zmienia i nie zapisze w nim zmian skryptu.</source>
+        <translation>The script file %1 is not used: %2. The program leaves it as it is and will not save changes to the script in it.</translation>
     </message>
 </context>
 <context>

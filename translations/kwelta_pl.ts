@@ -1011,6 +1011,14 @@ ważenia do dowolnego programu, należy:
         <source>nie zapisano całości (brak miejsca na dysku?)</source>
         <translation>nie zapisano całości (brak miejsca na dysku?)</translation>
     </message>
+    <message>
+        <source>to nie jest zwykły plik</source>
+        <translation>to nie jest zwykły plik</translation>
+    </message>
+    <message>
+        <source>plik jest większy niż 1 MB</source>
+        <translation>plik jest większy niż 1 MB</translation>
+    </message>
 </context>
 <context>
     <name>SettingsKeeper</name>
@@ -1049,6 +1057,10 @@ ważenia do dowolnego programu, należy:
     <message>
         <source>Błąd</source>
         <translation>Błąd</translation>
+    </message>
+    <message>
+        <source>Plik skryptu %1 nie jest używany: %2. Program go nie zmienia i nie zapisze w nim zmian skryptu.</source>
+        <translation>Plik skryptu %1 nie jest używany: %2. Program go nie zmienia i nie zapisze w nim zmian skryptu.</translation>
     </message>
 </context>
 <context>

@@ -6,22 +6,81 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A script is a few lines; anything near this is not one, and reading it whole would hold the window.
+constexpr qint64 scriptSizeLimit = 1024 * 1024;
+
+// Closes the descriptor on every way out.
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd)
+        : m_fd(fd)
+    {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
 ScriptFile::ScriptFile(QString path)
     : m_path(std::move(path))
 {}
 
 bool ScriptFile::load()
 {
-    QFile file(m_path);
-    if (!file.exists()) {
+    m_refused = false;
+    struct stat status = {};
+    if (::stat(QFile::encodeName(m_path).constData(), &status) != 0 && errno == ENOENT) {
         m_known = false;
         return true;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_error = file.errorString();
+    // Without O_NONBLOCK a FIFO nobody writes to would block here for good, before the window shows.
+    const FileDescriptor fd(::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const auto refuse = [this](const QString& why) {
+        m_error = why;
+        m_refused = true;
+        m_known = false;
         return false;
-    }
-    take(file.readAll());
+    };
+    if (fd.get() < 0)
+        return refuse(systemError(errno));
+    if (::fstat(fd.get(), &status) != 0)
+        return refuse(systemError(errno));
+    // A device (a link to /dev/zero) would never end.
+    if (!S_ISREG(status.st_mode))
+        return refuse(QCoreApplication::translate("ScriptFile", "to nie jest zwykły plik"));
+    if (status.st_size > scriptSizeLimit)
+        return refuse(QCoreApplication::translate("ScriptFile", "plik jest większy niż 1 MB"));
+    QFile file;
+    if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return refuse(file.errorString());
+    // The file may grow while it is read; what is past the limit is not read at all.
+    const QByteArray bytes = file.read(scriptSizeLimit + 1);
+    if (bytes.size() > scriptSizeLimit)
+        return refuse(QCoreApplication::translate("ScriptFile", "plik jest większy niż 1 MB"));
+    take(bytes);
     return true;
 }
 
@@ -49,7 +108,7 @@ QByteArray ScriptFile::bytesFor(const QString& memoText) const
 
 bool ScriptFile::save(const QString& memoText)
 {
-    if (unchanged(memoText))
+    if (m_refused || unchanged(memoText))
         return true;
     QByteArray bytes = memoText.toUtf8();
     bytes.replace('\n', "\r\n");

@@ -17,7 +17,9 @@ public:
     QString path() const { return m_path; }
 
     // Reads the file. A missing file leaves the script unknown, so that whatever the memo holds is
-    // written at the next save. False when the file is there but unreadable; nothing changes then.
+    // written at the next save. False, with errorString(), when the file is there but unreadable, not a
+    // regular file (a FIFO, a device) or larger than any script (1 MB): it is then left alone, never
+    // read further nor written over, and the script runs on what the memo holds.
     bool load();
     // Whether the file was there at the last load or save.
     bool exists() const { return m_known; }
@@ -44,5 +46,7 @@ private:
     QString m_text;
     QString m_shown;
     bool m_known = false;
+    // The file at the path is not to be touched (see load).
+    bool m_refused = false;
     QString m_error;
 };

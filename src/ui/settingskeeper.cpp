@@ -181,7 +181,15 @@ void SettingsKeeper::saveScript()
 void SettingsKeeper::loadScript()
 {
     followScriptFile();
-    if (!m_script.load() || !m_script.exists())
+    if (!m_script.load()) {
+        MessagePresenter::current().show(
+            &m_form,
+            tr("Plik skryptu %1 nie jest używany: %2. Program go nie zmienia i nie zapisze w nim zmian skryptu.")
+                .arg(QDir::toNativeSeparators(ProgramInfo::readableName(m_script.path())), m_script.errorString()),
+            tr("Błąd"), MessagePresenter::Icon::Error, MessagePresenter::Buttons::Ok);
+        return;
+    }
+    if (!m_script.exists())
         return;
     m_memo.setPlainText(m_script.text());
     m_script.setShownText(m_memo.toPlainText());

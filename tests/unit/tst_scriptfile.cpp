@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 class TestScriptFile : public QObject
 {
     Q_OBJECT
@@ -19,6 +21,8 @@ private slots:
     void changedScriptIsWrittenAsUtf8WithCrLf();
     void missingFileTakesWhatTheMemoHolds();
     void failedWriteKeepsTheOldFileAndSaysWhy();
+    void onlyARegularFileOfScriptSizeIsRead_data();
+    void onlyARegularFileOfScriptSizeIsRead();
 
 private:
     QString write(const QByteArray& bytes);
@@ -99,6 +103,46 @@ void TestScriptFile::failedWriteKeepsTheOldFileAndSaysWhy()
     QVERIFY(!script.errorString().isEmpty());
     QCOMPARE(fileContents(path), original);
     QVERIFY(QDir(m_dir->path()).entryList(QDir::Files) == QStringList{QStringLiteral("script.txt")});
+}
+
+void TestScriptFile::onlyARegularFileOfScriptSizeIsRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO nobody writes to") << QStringLiteral("fifo");
+    QTest::newRow("link to an endless device") << QStringLiteral("zero");
+    QTest::newRow("folder") << QStringLiteral("folder");
+    QTest::newRow("2 MB file") << QStringLiteral("large");
+}
+
+// Each would block the window's thread for good or fill the memory before the window shows: it is
+// refused at once with a reason, and left as it is, even when the memo is saved.
+void TestScriptFile::onlyARegularFileOfScriptSizeIsRead()
+{
+    QFETCH(QString, kind);
+    const QString path = m_dir->filePath(QStringLiteral("script.txt"));
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == u"fifo")
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    else if (kind == u"zero")
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    else if (kind == u"folder")
+        QVERIFY(QDir().mkdir(path));
+    else
+        write(QByteArray(2 * 1024 * 1024, 'x'));
+    struct stat before = {};
+    QCOMPARE(::lstat(name.constData(), &before), 0);
+
+    ScriptFile script(path);
+    QVERIFY(!script.load());
+    QVERIFY(!script.errorString().isEmpty());
+    QVERIFY(!script.exists());
+    QCOMPARE(script.bytesFor(QStringLiteral("Masa :m")), QByteArray("Masa :m"));
+    QVERIFY(script.save(QStringLiteral("Masa :m")));
+
+    struct stat after = {};
+    QCOMPARE(::lstat(name.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
 }
 
 QTEST_GUILESS_MAIN(TestScriptFile)
