@@ -107,6 +107,20 @@ RawPing::EchoResult awaitReply(int fd, RawPing::SocketKind kind, quint32 address
     }
 }
 
+// Whether a name has an IPv6 address (and, asked after ResolveHost found none, only that).
+bool resolvesToIPv6(const QString& host)
+{
+    const QByteArray name = host.trimmed().toUtf8();
+    addrinfo hints{};
+    hints.ai_family = AF_INET6;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (name.isEmpty() || ::getaddrinfo(name.constData(), nullptr, &hints, &found) != 0 || found == nullptr)
+        return false;
+    ::freeaddrinfo(found);
+    return true;
+}
+
 } // namespace
 
 quint32 ResolveHost(const QString& host)
@@ -137,12 +151,22 @@ HostAnswer askHost(const QString& host)
 {
     if (host.trimmed().isEmpty())
         return {false, QStringLiteral("no host is given")};
-    if (QHostAddress(host.trimmed()).protocol() == QAbstractSocket::IPv6Protocol)
-        return {false, QStringLiteral("it is an IPv6 address, and the scale is asked for echo replies over IPv4 only")};
-    const quint32 address = ResolveHost(host);
+    // Echo requests go over IPv4 only. An IPv6 scale cannot be asked, so, as where no ICMP socket may be
+    // opened, it is not claimed silent: the connection attempt itself decides, and a scale that goes
+    // away is noticed when the connection breaks.
+    const bool ipv6Address = QHostAddress(host.trimmed()).protocol() == QAbstractSocket::IPv6Protocol;
+    const quint32 address = ipv6Address ? 0 : ResolveHost(host);
+    if (ipv6Address || (address == 0 && resolvesToIPv6(host))) {
+        static std::atomic<bool> toldIPv6{false};
+        if (!toldIPv6.exchange(true)) {
+            qCInfo(linkLog).noquote() << "An IPv6 scale (" << host
+                                      << ") is not asked for echo replies; the connection attempt decides";
+        }
+        return true;
+    }
     // Linux takes 0.0.0.0 for this host and answers it, so a name that does not resolve must stop here.
     if (address == 0)
-        return {false, QStringLiteral("the name does not resolve to an IPv4 address")};
+        return {false, QStringLiteral("the name does not resolve to an address")};
     const auto silent = [] {
         return HostAnswer{false, QStringLiteral("it does not answer echo requests (ping); a scale or network that "
                                                 "blocks them is never connected")};

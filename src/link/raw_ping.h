@@ -9,8 +9,8 @@
 #include <utility>
 
 // Whether the Ethernet scale is reachable: its host text resolved to an IPv4 address and one ICMP echo
-// request sent to it. Addresses are 32-bit values in host byte order (127.0.0.1 is 0x7f000001); 0 stands
-// for "no address".
+// request sent to it. An IPv6 scale is not asked and counts as reachable, leaving it to the connection. Addresses are
+// 32-bit values in host byte order (127.0.0.1 is 0x7f000001); 0 stands for "no address".
 //
 // ResolveHost and PingHost block (the lookup can take seconds for a name the resolver cannot answer), so
 // the window asks through ReachabilityCheck, which runs them on a thread of its own.
@@ -33,8 +33,8 @@ struct HostAnswer
 // process may open no ICMP socket at all (it cannot ask, so it does not claim the host is silent; the
 // kwelta.link category says so once). A host that does not resolve is never reachable.
 bool PingHost(const QString& host);
-// The same, saying why a host is not reachable: no host, an IPv6 address, a name without an IPv4 address,
-// or no answer to the echo request.
+// The same, saying why a host is not reachable: no host, a name without an address, or no answer to the
+// echo request.
 HostAnswer askHost(const QString& host);
 
 namespace RawPing {

@@ -5,6 +5,7 @@
 #include "link/ethlinkstatus.h"
 #include "link/ethsupervision.h"
 #include "link/udplistener.h"
+#include "support/requiredskip.h"
 
 #include <QNetworkDatagram>
 #include <QSignalSpy>
@@ -55,6 +56,7 @@ private slots:
     void silentHostGetsNoSocket();
     void aLinkThatStaysDownSaysWhyOnce_data();
     void aLinkThatStaysDownSaysWhyOnce();
+    void anIPv6ScaleIsConnected();
     void refusedConnectionIsTriedAgainUntilCancelled();
     void userCancelsAnAttempt();
     void scaleClosingTheConnectionAsksForAReconnect();
@@ -255,7 +257,6 @@ void TestEthConnection::aLinkThatStaysDownSaysWhyOnce_data()
     QTest::addColumn<bool>("listening");
     QTest::addColumn<QString>("why");
 
-    QTest::newRow("an IPv6 address") << "::1" << true << false << true << "IPv6";
     QTest::newRow("a host that does not answer echo requests")
         << loopback << false << false << true << "the host does not answer";
     QTest::newRow("a host that refuses the connection")
@@ -310,6 +311,26 @@ void TestEthConnection::aLinkThatStaysDownSaysWhyOnce()
     tick();
     QTRY_COMPARE_WITH_TIMEOUT(m_link->linkState(), EthLinkState::Connected, waitMs);
     QCOMPARE(linkLogLines.filter(QStringLiteral(" is connected.")).size(), 1);
+}
+
+// Echo requests go over IPv4 only; an IPv6 scale is connected all the same (it was once never tried).
+void TestEthConnection::anIPv6ScaleIsConnected()
+{
+    QTcpServer scale;
+    if (!scale.listen(QHostAddress::LocalHostIPv6, 0))
+        SKIP_UNLESS_REQUIRED("This machine has no IPv6 loopback");
+    m_link = std::make_unique<EthConnection>([] { return ReadMode::Indication; }, [](const QByteArray&) {},
+                                             ReachabilityCheck::Probe(askHost), quint16(0));
+    m_supervision = std::make_unique<EthSupervision>(*m_link, [port = scale.serverPort()] {
+        return EthTarget{quint8(EthProtocol::Tcp), QStringLiteral("::1"), qint32(port)};
+    });
+    m_supervision->openOrCloseLink(false);
+    QTRY_COMPARE_WITH_TIMEOUT(m_link->linkState(), EthLinkState::Connected, waitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(scale.hasPendingConnections(), waitMs);
+    // The supervision's rounds keep it: no check claims the scale silent.
+    for (int round = 0; round < 5; ++round)
+        tick();
+    QCOMPARE(m_link->linkState(), EthLinkState::Connected);
 }
 
 // A refused attempt reads "Łączenie..." while the link is wanted, is tried again at each answered check

@@ -144,6 +144,8 @@ private slots:
     void missingLastValueAppliesTheDefaults();
     void fileFromBeforeTheMakersOptionLoadsWhole_data();
     void fileFromBeforeTheMakersOptionLoadsWhole();
+    void aHostOfAnyLengthIsKeptWhole_data();
+    void aHostOfAnyLengthIsKeptWhole();
     void unreadableSettingsAreKeptAndReported_data();
     void unreadableSettingsAreKeptAndReported();
     void settingsThatCannotBeWrittenAreReported();
@@ -590,6 +592,33 @@ void TestMainWindow::fileFromBeforeTheMakersOptionLoadsWhole()
     QCOMPARE(options().makerFormats, on);
     QVERIFY(m_form->close());
     QCOMPARE(storedSettings().value(QStringLiteral("MakerFormats")).toString(), QString::fromLatin1(on ? "1" : "0"));
+}
+
+void TestMainWindow::aHostOfAnyLengthIsKeptWhole_data()
+{
+    QTest::addColumn<QByteArray>("host");
+    QTest::newRow("name past 15 characters") << QByteArray("no-such-host.invalid");
+    QTest::newRow("longest name") << QByteArray(63, 'a') + '.' + QByteArray(63, 'b') + '.' + QByteArray(63, 'c') + '.' +
+                                         QByteArray(61, 'd');
+    QTest::newRow("IPv6 address") << QByteArray("fd12:3456:789a:1::1");
+}
+
+// The box once held an IPv4 address at most; a host name or an IPv6 address was cut, and saved cut.
+void TestMainWindow::aHostOfAnyLengthIsKeptWhole()
+{
+    QFETCH(QByteArray, host);
+    QList<std::pair<const char*, const char*>> values = fullSettings;
+    for (auto& entry : values) {
+        if (qstrcmp(entry.first, "EthIP") == 0)
+            entry.second = host.constData();
+    }
+    writeSettings(values);
+    start();
+    QCOMPARE(control<QLineEdit>("hostEdit")->text(), QString::fromLatin1(host));
+    const QString edited = u'z' + QString::fromLatin1(host).mid(1);
+    control<QLineEdit>("hostEdit")->setText(edited);
+    QVERIFY(m_form->close());
+    QCOMPARE(storedSettings().value(QStringLiteral("EthIP")).toString(), edited);
 }
 
 void TestMainWindow::unreadableSettingsAreKeptAndReported_data()
