@@ -162,6 +162,10 @@
         <source>nie wpisano: %1 (brak klawisza w układzie klawiatury)</source>
         <translation>not typed: %1 (no key for it in the keyboard layout)</translation>
     </message>
+    <message>
+        <source>… (cały tekst: %L1 B)</source>
+        <translation>… (whole text: %L1 bytes)</translation>
+    </message>
 </context>
 <context>
     <name>ArrivalMonitor</name>

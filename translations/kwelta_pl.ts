@@ -162,6 +162,10 @@
         <source>nie wpisano: %1 (brak klawisza w układzie klawiatury)</source>
         <translation>nie wpisano: %1 (brak klawisza w układzie klawiatury)</translation>
     </message>
+    <message>
+        <source>… (cały tekst: %L1 B)</source>
+        <translation>… (cały tekst: %L1 B)</translation>
+    </message>
 </context>
 <context>
     <name>ArrivalMonitor</name>

@@ -112,6 +112,12 @@ void ArrivalLog::recordSent(const QByteArray& command)
 
 void ArrivalLog::add(Entry entry)
 {
+    // A row costs the same whatever the line's length: a scale or a peer that sends 64 KB lines would
+    // otherwise hold 64 MB here and make each new row cost the view its whole text.
+    QByteArray& text = entry.arrival.text;
+    entry.textLength = text.size();
+    if (text.size() > KeptTextBytes)
+        text = text.first(KeptTextBytes);
     if (m_entries.size() == std::size_t(Capacity)) {
         if (m_attached)
             beginRemoveRows({}, 0, 0);
@@ -233,6 +239,8 @@ QString ArrivalLog::cellText(const Entry& entry, int column) const
     case LinkColumn:
         return entry.link;
     case TextColumn:
+        if (entry.textLength > entry.arrival.text.size())
+            return visibleScaleText(entry.arrival.text) + tr("… (cały tekst: %L1 B)").arg(entry.textLength);
         return visibleScaleText(entry.arrival.text);
     case OutcomeColumn:
         return outcomeText(entry.arrival);

@@ -24,6 +24,8 @@ class ArrivalLog : public QAbstractTableModel
 
 public:
     static constexpr int Capacity = 1000;
+    // Of a longer text, a row keeps this much and the whole length.
+    static constexpr qsizetype KeptTextBytes = 256;
     enum Column { TimeColumn, LinkColumn, TextColumn, OutcomeColumn, ActionColumn, ColumnCount };
     // The title of the window that has the focus, where the platform tells it.
     using WindowTitleSource = std::function<std::optional<QString>()>;
@@ -74,6 +76,8 @@ private:
         Arrival arrival;
         // Where the platform told the focused window's title when the output was typed.
         std::optional<QString> window;
+        // The received text's whole length; the entry keeps at most KeptTextBytes of it.
+        qsizetype textLength = 0;
     };
 
     void add(Entry entry);

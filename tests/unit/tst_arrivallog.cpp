@@ -25,6 +25,7 @@ private slots:
     void typedOnlyWhenTheDesktopTookEveryKey_data();
     void typedOnlyWhenTheDesktopTookEveryKey();
     void linesTheLinkDroppedAndCommandsSent();
+    void aLongLineIsKeptInPartWithItsLength();
     void keepsTheNewestThousand();
     void detachedItStaysSilentAndCatchesUpOnAttach();
     void clearAndText();
@@ -263,6 +264,25 @@ void TestArrivalLog::linesTheLinkDroppedAndCommandsSent()
     QCOMPARE(cell(log, 1, ArrivalLog::TextColumn), QStringLiteral("T⟨CR⟩⟨LF⟩"));
     QCOMPARE(cell(log, 1, ArrivalLog::OutcomeColumn), QStringLiteral("polecenie"));
     QCOMPARE(cell(log, 1, ArrivalLog::ActionColumn), QStringLiteral("wysłano do wagi"));
+}
+
+// A row costs the same whatever its line's length; the row says how long the line was.
+void TestArrivalLog::aLongLineIsKeptInPartWithItsLength()
+{
+    QLocale::setDefault(QLocale::c());
+    ArrivalLog log;
+    log.setAttached(true);
+    QByteArray line(65000, 'x');
+    line.append("\r\n");
+    Arrival arrival;
+    arrival.text = line;
+    log.record(arrival);
+    log.recordTooShort("OK\r\n");
+
+    const QString text = cell(log, 0, ArrivalLog::TextColumn);
+    QCOMPARE(text, QString(ArrivalLog::KeptTextBytes, u'x') + QStringLiteral("… (cały tekst: 65002 B)"));
+    QCOMPARE(cell(log, 1, ArrivalLog::TextColumn), QStringLiteral("OK⟨CR⟩⟨LF⟩"));
+    QVERIFY(log.toText().size() < 1000);
 }
 
 // The oldest go, the newest stay at the bottom, and an attached view hears of each step as the rows
