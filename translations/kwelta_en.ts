@@ -795,7 +795,7 @@ To enter weighings into any program:
     </message>
     <message>
         <source>Brak uprawnień do otwarcia portu %1 (%2).</source>
-        <translation>You may not open port %1 (%2).</translation>
+        <translation>This account may not open port %1 (%2).</translation>
     </message>
     <message>
         <source>Urządzenie należy do grupy %1. Dodaj do niej swoje konto poleceniem:</source>
@@ -808,6 +808,26 @@ To enter weighings into any program:
     <message>
         <source>Port trzyma: %1</source>
         <translation>Held by: %1</translation>
+    </message>
+    <message>
+        <source>To terminal, w którym działa ten program, a nie port wagi.</source>
+        <translation>This is the terminal this program runs in, not a scale's port.</translation>
+    </message>
+    <message>
+        <source>Urządzenie należy do użytkownika %1 i grupy %2, z prawami %3. Administrator może oddać je grupie dialout, dopisując do pliku /etc/udev/rules.d/70-kwelta-serial.rules wiersz:</source>
+        <translation>The device belongs to the user %1 and the group %2, with the permissions %3. An administrator can give it to the group dialout by adding this line to the file /etc/udev/rules.d/70-kwelta-serial.rules:</translation>
+    </message>
+    <message>
+        <source>i wykonując polecenie sudo udevadm trigger (albo odłączając i podłączając urządzenie). Potem dodaj swoje konto do grupy dialout poleceniem:</source>
+        <translation>and running sudo udevadm trigger (or unplugging and plugging in the device). Then add your account to the group dialout with:</translation>
+    </message>
+    <message>
+        <source>%1 (%2): to nie jest urządzenie szeregowe.</source>
+        <translation>%1 (%2): not a serial device.</translation>
+    </message>
+    <message>
+        <source>%1 (%2): to terminal, w którym działa ten program, a nie port wagi.</source>
+        <translation>%1 (%2): this is the terminal this program runs in, not a scale's port.</translation>
     </message>
 </context>
 <context>

@@ -811,6 +811,26 @@ ważenia do dowolnego programu, należy:
         <source>Port trzyma: %1</source>
         <translation>Port trzyma: %1</translation>
     </message>
+    <message>
+        <source>To terminal, w którym działa ten program, a nie port wagi.</source>
+        <translation>To terminal, w którym działa ten program, a nie port wagi.</translation>
+    </message>
+    <message>
+        <source>Urządzenie należy do użytkownika %1 i grupy %2, z prawami %3. Administrator może oddać je grupie dialout, dopisując do pliku /etc/udev/rules.d/70-kwelta-serial.rules wiersz:</source>
+        <translation>Urządzenie należy do użytkownika %1 i grupy %2, z prawami %3. Administrator może oddać je grupie dialout, dopisując do pliku /etc/udev/rules.d/70-kwelta-serial.rules wiersz:</translation>
+    </message>
+    <message>
+        <source>i wykonując polecenie sudo udevadm trigger (albo odłączając i podłączając urządzenie). Potem dodaj swoje konto do grupy dialout poleceniem:</source>
+        <translation>i wykonując polecenie sudo udevadm trigger (albo odłączając i podłączając urządzenie). Potem dodaj swoje konto do grupy dialout poleceniem:</translation>
+    </message>
+    <message>
+        <source>%1 (%2): to nie jest urządzenie szeregowe.</source>
+        <translation>%1 (%2): to nie jest urządzenie szeregowe.</translation>
+    </message>
+    <message>
+        <source>%1 (%2): to terminal, w którym działa ten program, a nie port wagi.</source>
+        <translation>%1 (%2): to terminal, w którym działa ten program, a nie port wagi.</translation>
+    </message>
 </context>
 <context>
     <name>PortSearchDialog</name>

@@ -10,8 +10,10 @@
 #include <cerrno>
 #include <cstring>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -48,6 +50,32 @@ qint64 lockFilePid(const QString& path)
     return 0;
 }
 
+QString userName(uid_t uid)
+{
+    struct passwd entry = {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) != 0 || found == nullptr)
+        return QString::number(uid);
+    return QString::fromLocal8Bit(found->pw_name);
+}
+
+QString permissionText(mode_t mode)
+{
+    QString text;
+    for (const auto& [bit, letter] : {std::pair{S_IRUSR, u'r'},
+                                      {S_IWUSR, u'w'},
+                                      {S_IXUSR, u'x'},
+                                      {S_IRGRP, u'r'},
+                                      {S_IWGRP, u'w'},
+                                      {S_IXGRP, u'x'},
+                                      {S_IROTH, u'r'},
+                                      {S_IWOTH, u'w'},
+                                      {S_IXOTH, u'x'}})
+        text += (mode & bit) ? QChar(letter) : u'-';
+    return text;
+}
+
 } // namespace
 
 PortAccess PortAccess::explain(int port, int code, int systemError)
@@ -62,14 +90,33 @@ PortAccess PortAccess::explain(int port, int code, int systemError)
     } else if (code == Sio::Busy) {
         access.problem = Problem::Busy;
         access.holder = deviceHolder(access.device);
+    } else if (code == Sio::OwnTerminal) {
+        access.problem = Problem::OwnTerminal;
+    } else if (code == Sio::SystemError && (systemError == ENOTTY || systemError == EISDIR)) {
+        access.problem = Problem::NotSerial;
     } else if (code == Sio::SystemError && (systemError == EACCES || systemError == EPERM)) {
-        access.problem = Problem::PermissionDenied;
-        access.group = deviceGroup(access.device);
+        struct stat status = {};
+        const bool device =
+            ::stat(QFile::encodeName(access.device).constData(), &status) == 0 && S_ISCHR(status.st_mode);
+        // A file that is no device at all (a link to /etc/shadow) needs no access, only another port.
+        access.problem = device ? Problem::PermissionDenied : Problem::NotSerial;
+        if (device) {
+            access.group = deviceGroup(access.device);
+            access.owner = userName(status.st_uid);
+            access.mode = permissionText(status.st_mode);
+        }
     } else {
         access.problem = Problem::Failed;
         access.message = code == Sio::SystemError ? sio_lastSystemMessage() : QString();
     }
     return access;
+}
+
+QString PortAccess::udevRule(const QString& device)
+{
+    const QString canonical = QFileInfo(device).canonicalFilePath();
+    const QString name = QFileInfo(canonical.isEmpty() ? device : canonical).fileName();
+    return QStringLiteral("SUBSYSTEM==\"tty\", KERNEL==\"%1\", GROUP=\"dialout\", MODE=\"0660\"").arg(name);
 }
 
 QString PortAccess::deviceGroup(const QString& path)

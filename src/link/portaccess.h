@@ -6,14 +6,17 @@
 // for, the group that may open it, the program that holds it.
 struct PortAccess
 {
-    enum class Problem { None, NoDevice, PermissionDenied, Busy, Failed };
+    enum class Problem { None, NoDevice, PermissionDenied, Busy, NotSerial, OwnTerminal, Failed };
 
     Problem problem = Problem::None;
     int port = 0;
     // The device the number stands for (PortMap); empty when it stands for none.
     QString device;
-    // PermissionDenied: the group the device belongs to ("dialout"), empty when it cannot be read.
+    // PermissionDenied: the group the device belongs to ("dialout"), empty when it cannot be read; the
+    // user owning it and its permissions ("rw-------").
     QString group;
+    QString owner;
+    QString mode;
     // Busy: the program holding the device, "minicom (1234)", when the system tells.
     QString holder;
     // Failed: the system's own message.
@@ -29,6 +32,14 @@ struct PortAccess
     // The programs that have the device open, or whose lock file names it, "name (pid)" joined by ", ";
     // empty when none is seen (another user's processes are hidden from us). Our own process is left out.
     static QString deviceHolder(const QString& path);
+    // The groups that exist to give access to serial devices; joining any other on a port's behalf would
+    // hand the account whatever else that group guards.
+    static bool isSerialGroup(const QString& group)
+    {
+        return group == QLatin1String("dialout") || group == QLatin1String("uucp");
+    }
+    // The line of a udev rule that gives the device to the group dialout.
+    static QString udevRule(const QString& device);
     // The command that puts the user into the group.
     static QString joinGroupCommand(const QString& group)
     {

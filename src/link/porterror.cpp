@@ -23,6 +23,8 @@ QString PortError::codeText(int code)
         return tr("Write has blocked, and user abort write");
     case -12:
         return tr("Write timeout has happened");
+    case Sio::OwnTerminal:
+        return tr("To terminal, w którym działa ten program, a nie port wagi.");
     default:
         return tr("Nieznany błąd: ") + QString::number(code);
     }
@@ -75,14 +77,37 @@ PortError PortError::openingFailed(const PortAccess& access, int code)
     }
     case PortAccess::Problem::PermissionDenied: {
         QString text = tr("Brak uprawnień do otwarcia portu %1 (%2).").arg(port, access.device);
-        if (!access.group.isEmpty() && access.group != QLatin1String("root")) {
+        if (PortAccess::isSerialGroup(access.group)) {
             text +=
                 u'\r' + tr("Urządzenie należy do grupy %1. Dodaj do niej swoje konto poleceniem:").arg(access.group);
             text += u'\r' + PortAccess::joinGroupCommand(access.group) + u'\r';
             text += tr("i zaloguj się ponownie: nowa grupa działa od następnego logowania.");
+        } else if (!access.group.isEmpty()) {
+            // Joining the device's own group (root, shadow, disk...) would grant far more than a port.
+            text +=
+                u'\r' +
+                tr("Urządzenie należy do użytkownika %1 i grupy %2, z prawami %3. Administrator może oddać je grupie "
+                   "dialout, dopisując do pliku /etc/udev/rules.d/70-kwelta-serial.rules wiersz:")
+                    .arg(access.owner, access.group, access.mode);
+            text += u'\r' + PortAccess::udevRule(access.device) + u'\r';
+            text += tr("i wykonując polecenie sudo udevadm trigger (albo odłączając i podłączając urządzenie). Potem "
+                       "dodaj swoje konto do grupy dialout poleceniem:");
+            text += u'\r' + PortAccess::joinGroupCommand(QStringLiteral("dialout")) + u'\r';
+            text += tr("i zaloguj się ponownie: nowa grupa działa od następnego logowania.");
         }
         return PortError{caption, text, Icon::Error};
     }
+    case PortAccess::Problem::NotSerial:
+        return PortError{caption,
+                         tr("%1 (%2): to nie jest urządzenie szeregowe.").arg(port, access.device) + u'\r' +
+                             presentDevicesText(),
+                         Icon::Error};
+    case PortAccess::Problem::OwnTerminal:
+        return PortError{
+            caption,
+            tr("%1 (%2): to terminal, w którym działa ten program, a nie port wagi.").arg(port, access.device) + u'\r' +
+                presentDevicesText(),
+            Icon::Error};
     case PortAccess::Problem::Busy: {
         QString text = codeText(code);
         if (!access.holder.isEmpty())

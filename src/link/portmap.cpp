@@ -105,7 +105,10 @@ QList<Entry> table()
 {
     std::map<int, Entry> byPort;
     const QDir links(overrideDirectory());
-    const QFileInfoList candidates = links.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot);
+    // Links to folders too: such a port is the user's own choice, to be refused by name when opened
+    // rather than silently given to an automatic device.
+    const QFileInfoList candidates =
+        links.entryInfoList(QDir::System | QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QFileInfo& info : candidates) {
         const int port = trailingNumber(info.fileName(), QStringLiteral("COM"));
         if (port >= 1 && info.isSymLink())

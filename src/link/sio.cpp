@@ -32,7 +32,36 @@ struct OpenPort
     bool pseudoTerminal = false;
     int totalMs = 0;
     int intervalMs = 0;
+    // The line settings the device had before: put back at the close, as serial programs do, so that a
+    // terminal or a port shared with another program is left as it was found.
+    termios2 before = {};
 };
+
+// The device number of this process's controlling terminal, from /proc; 0 when it has none.
+dev_t controllingTerminal()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    // The command name may hold blanks and parentheses; the fields after it follow the last ')'.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    // state, ppid, pgrp, session, tty_nr
+    return fields.size() > 4 ? dev_t(fields.at(4).toLongLong()) : 0;
+}
+
+// The terminal the program runs in (or /dev/tty, which stands for it): taking it would turn the user's
+// shell raw and feed the keyboard to the intake.
+bool isOwnTerminal(int fd)
+{
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0 || !S_ISCHR(status.st_mode))
+        return false;
+    if (status.st_rdev == makedev(5, 0))
+        return true;
+    const dev_t own = controllingTerminal();
+    return own != 0 && status.st_rdev == own;
+}
 
 struct BaudRate
 {
@@ -203,6 +232,10 @@ int sio_open(int port)
             return Sio::NoDevice;
         return error == EBUSY ? Sio::Busy : systemError(error);
     }
+    if (isOwnTerminal(fd)) {
+        ::close(fd);
+        return Sio::OwnTerminal;
+    }
     const auto fail = [fd](int code) {
         ::close(fd);
         return code;
@@ -213,6 +246,7 @@ int sio_open(int port)
     termios2 settings = {};
     if (ioctl(fd, TCGETS2, &settings) != 0)
         return fail(systemError(errno));
+    const termios2 before = settings;
     // TIOCEXCL keeps other programs from opening the tty at all, but root ignores it; the lock on top
     // holds against root and against a second open in this process.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0)
@@ -231,7 +265,7 @@ int sio_open(int port)
     }
 
     const std::lock_guard lock(portsMutex);
-    openPorts[port] = OpenPort{fd, isPseudoTerminal(fd), 0, 0};
+    openPorts[port] = OpenPort{fd, isPseudoTerminal(fd), 0, 0, before};
     return Sio::Ok;
 }
 
@@ -390,6 +424,8 @@ int sio_close(int port)
     // The exclusive flag lives on the tty, not on our descriptor: left set, it would outlast this
     // close while anyone else still holds the tty (the far side of a pty) and refuse the next open.
     ioctl(closing.fd, TIOCNXCL);
+    // After the output queued has gone out at the speed it was written for.
+    ioctl(closing.fd, TCSETSW2, &closing.before);
     ::close(closing.fd);
     return Sio::Ok;
 }

@@ -18,6 +18,7 @@ constexpr int BadParameter = -7; // baud code, line mode, flow mode, timeout or 
 constexpr int SystemError = -8;  // the cause is in sio_lastSystemMessage()
 constexpr int DeviceGone = -10;  // the device went away while open (unplugged, other end closed)
 constexpr int WriteTimeout = -12;
+constexpr int OwnTerminal = -13; // the device is the terminal this program runs in
 
 constexpr int BaudCodeCount = 20;
 // A line mode is the sum of one of each: data bits, stop bits, parity.

@@ -40,11 +40,12 @@ private slots:
 
     void portErrorTexts_data();
     void portErrorTexts();
-    void systemErrorShowsTheSystemsMessage();
     void opensAndConfiguresAPort();
     void missingPortSaysWhy_data();
     void missingPortSaysWhy();
     void busyPortNamesItsHolder();
+    void aPortThatIsNoSerialDeviceSaysSo_data();
+    void aPortThatIsNoSerialDeviceSaysSo();
     void deniedPortNamesGroupAndCommand_data();
     void deniedPortNamesGroupAndCommand();
     void failedConfigurationNamesItsStep();
@@ -100,25 +101,6 @@ void TestSerialPort::portErrorTexts()
     QCOMPARE(PortError::codeText(code), text);
     QCOMPARE(error.caption, QStringLiteral("Niepowodzenie"));
     QCOMPARE(error.icon, PortError::Icon::None);
-}
-
-void TestSerialPort::systemErrorShowsTheSystemsMessage()
-{
-    // A regular file is no serial device: the system's own reason is what the user sees.
-    QFile file(m_profile->filePath(QStringLiteral("not-a-tty")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
-    QVERIFY(linkPort(*m_profile, 2, file.fileName()));
-
-    const SerialPort::Opening opening = SerialPort::openPort(m_settings);
-    QVERIFY(!opening.open);
-    QVERIFY(opening.error);
-    const PortError& shown = *opening.error;
-    QCOMPARE(shown.icon, PortError::Icon::Error);
-    QCOMPARE(shown.caption, QStringLiteral("Niepowodzenie"));
-    QVERIFY(!shown.text.isEmpty());
-    QVERIFY(shown.text.size() <= 80);
-    QCOMPARE(shown.text, qt_error_string(ENOTTY));
 }
 
 void TestSerialPort::opensAndConfiguresAPort()
@@ -198,6 +180,48 @@ void TestSerialPort::missingPortSaysWhy()
     QCOMPARE(PortMap::portDevice(2).byId, QString());
 }
 
+void TestSerialPort::aPortThatIsNoSerialDeviceSaysSo_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a plain file") << QStringLiteral("file");
+    QTest::newRow("a folder") << QStringLiteral("folder");
+    QTest::newRow("a device that is no terminal") << QStringLiteral("/dev/null");
+}
+
+// The port and its device are named, not a bare "Inappropriate ioctl for device"; a link to a folder is
+// the user's choice too, never silently given to an automatic device.
+void TestSerialPort::aPortThatIsNoSerialDeviceSaysSo()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dev;
+    qputenv("KWELTA_DEVICE_DIR", dev.path().toLocal8Bit());
+    qputenv("KWELTA_SYS_TTY_DIR", dev.filePath(QStringLiteral("sys")).toLocal8Bit());
+    const auto restore = qScopeGuard([] {
+        qunsetenv("KWELTA_DEVICE_DIR");
+        qunsetenv("KWELTA_SYS_TTY_DIR");
+    });
+    QString target = kind;
+    if (kind == u"file") {
+        target = m_profile->filePath(QStringLiteral("not-a-port"));
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (kind == u"folder") {
+        target = m_profile->filePath(QStringLiteral("a-folder"));
+        QVERIFY(QDir().mkpath(target));
+    }
+    QVERIFY(linkPort(*m_profile, 2, target));
+    m_settings.Port = 2;
+
+    const SerialPort::Opening opening = SerialPort::openPort(m_settings);
+    QVERIFY(!opening.open);
+    QCOMPARE(opening.access.problem, PortAccess::Problem::NotSerial);
+    QCOMPARE(opening.error->icon, PortError::Icon::Error);
+    QCOMPARE(opening.error->caption, QStringLiteral("Niepowodzenie"));
+    // Then the serial devices there are, to choose another.
+    QCOMPARE(opening.error->text.section(u'\r', 0, 0),
+             QStringLiteral("COM2 (%1): to nie jest urządzenie szeregowe.").arg(target));
+}
+
 // Another program's lock: the text of old, then who holds the port, as /proc tells it.
 void TestSerialPort::busyPortNamesItsHolder()
 {
@@ -249,8 +273,22 @@ void TestSerialPort::deniedPortNamesGroupAndCommand_data()
                                                         "konto poleceniem:\rsudo usermod -aG dialout $USER\r"
                                                         "i zaloguj się ponownie: nowa grupa działa od następnego "
                                                         "logowania.");
-    // No advice to join root, nor a command for a group that could not be read.
-    QTest::newRow("root") << "root" << denied;
+    QTest::newRow("uucp") << "uucp"
+                          << denied + QStringLiteral("\rUrządzenie należy do grupy uucp. Dodaj do niej swoje "
+                                                     "konto poleceniem:\rsudo usermod -aG uucp $USER\r"
+                                                     "i zaloguj się ponownie: nowa grupa działa od następnego "
+                                                     "logowania.");
+    // Never advice to join a group that guards more than serial ports: what an administrator does.
+    const QString administrator =
+        QStringLiteral("\rUrządzenie należy do użytkownika root i grupy %1, z prawami rw-------. Administrator może "
+                       "oddać je grupie dialout, dopisując do pliku /etc/udev/rules.d/70-kwelta-serial.rules wiersz:\r"
+                       "SUBSYSTEM==\"tty\", KERNEL==\"ttyUSB0\", GROUP=\"dialout\", MODE=\"0660\"\r"
+                       "i wykonując polecenie sudo udevadm trigger (albo odłączając i podłączając urządzenie). Potem "
+                       "dodaj swoje konto do grupy dialout poleceniem:\rsudo usermod -aG dialout $USER\r"
+                       "i zaloguj się ponownie: nowa grupa działa od następnego logowania.");
+    QTest::newRow("root") << "root" << denied + administrator.arg(u"root");
+    QTest::newRow("another group") << "shadow" << denied + administrator.arg(u"shadow");
+    // No command for a group that could not be read.
     QTest::newRow("unknown") << "" << denied;
 }
 
@@ -266,6 +304,8 @@ void TestSerialPort::deniedPortNamesGroupAndCommand()
     access.port = 1;
     access.device = QStringLiteral("/dev/ttyUSB0");
     access.group = group;
+    access.owner = QStringLiteral("root");
+    access.mode = QStringLiteral("rw-------");
     const PortError error = PortError::openingFailed(access, Sio::SystemError);
     QCOMPARE(error.text, text);
     QCOMPARE(error.icon, PortError::Icon::Error);

@@ -5,6 +5,7 @@
 #include "support/pseudoterminal.h"
 #include "support/temporaryprofile.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
@@ -106,6 +107,7 @@ private slots:
     void openFailures_data();
     void openFailures();
     void openAndCloseThroughALink();
+    void theProgramsOwnTerminalIsRefused();
     void heldElsewhere_data();
     void heldElsewhere();
     void speeds_data();
@@ -164,6 +166,7 @@ void TestSio::openFailures_data()
     QTest::newRow("negative number") << QString() << -3 << Sio::NoDevice << 0;
     QTest::newRow("not a terminal") << "/dev/null" << 2 << Sio::SystemError << ENOTTY;
     QTest::newRow("a plain file") << "*" << 2 << Sio::SystemError << ENOTTY;
+    QTest::newRow("a folder") << "/" << 2 << Sio::SystemError << EISDIR;
 }
 
 void TestSio::openFailures()
@@ -173,7 +176,10 @@ void TestSio::openFailures()
     QFETCH(int, expected);
     QFETCH(int, systemError);
 
-    if (target == QStringLiteral("*")) {
+    if (target == QStringLiteral("/")) {
+        target = m_profile->filePath(QStringLiteral("a-folder"));
+        QVERIFY(QDir().mkpath(target));
+    } else if (target == QStringLiteral("*")) {
         target = m_profile->filePath(QStringLiteral("not-a-port"));
         QFile file(target);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -188,6 +194,12 @@ void TestSio::openFailures()
 
 void TestSio::openAndCloseThroughALink()
 {
+    // A terminal as a user's shell has it: the close must leave it so again.
+    termios2 cooked = m_pty->slaveSettings();
+    cooked.c_lflag |= ICANON | ECHO | ISIG;
+    QCOMPARE(ioctl(m_pty->slave(), TCSETS2, &cooked), 0);
+    const termios2 before = m_pty->slaveSettings();
+
     int exclusive = -1;
     QCOMPARE(sio_open(port), Sio::Ok);
     QCOMPARE(ioctl(m_pty->slave(), TIOCGEXCL, &exclusive), 0);
@@ -200,8 +212,42 @@ void TestSio::openAndCloseThroughALink()
     QCOMPARE(sio_close(port), Sio::Ok);
     QCOMPARE(ioctl(m_pty->slave(), TIOCGEXCL, &exclusive), 0);
     QCOMPARE(exclusive, 0);
+    const termios2 after = m_pty->slaveSettings();
+    QCOMPARE(after.c_lflag, before.c_lflag);
+    QCOMPARE(after.c_iflag, before.c_iflag);
+    QCOMPARE(after.c_cflag, before.c_cflag);
+    QCOMPARE(after.c_ospeed, before.c_ospeed);
     QCOMPARE(sio_close(port), Sio::NotOpen);
     QCOMPARE(sio_open(port), Sio::Ok);
+}
+
+// A COM link to the terminal the program runs in (or /dev/tty, which stands for it) would turn the
+// user's shell raw and feed the keyboard to the intake. The terminal is made the controlling one of a
+// child process, which opens it both ways.
+void TestSio::theProgramsOwnTerminalIsRefused()
+{
+    const QString slave = m_pty->slavePath();
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        if (setsid() < 0)
+            _exit(10);
+        const int fd = ::open(QFile::encodeName(slave).constData(), O_RDWR);
+        if (fd < 0 || ioctl(fd, TIOCSCTTY, 0) != 0)
+            _exit(11);
+        int result = 0;
+        if (sio_open(port) != Sio::OwnTerminal)
+            result |= 1;
+        if (!linkPort(*m_profile, port + 1, QStringLiteral("/dev/tty")))
+            result |= 4;
+        else if (sio_open(port + 1) != Sio::OwnTerminal)
+            result |= 2;
+        _exit(result);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
 }
 
 void TestSio::heldElsewhere_data()
