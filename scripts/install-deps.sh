@@ -13,6 +13,8 @@ packages=(
     libxcb1-dev libxcb-xkb-dev libxcb-xtest0-dev libxcb-xfixes0-dev libxkbcommon-dev libxkbcommon-x11-dev
     # the Wayland virtual keyboard: libwayland-client, and wayland-scanner (libwayland-bin) for its protocol code
     libwayland-dev libwayland-bin
+    # KWin's fake input and key state protocols, whose descriptions the KDE Plasma backend is generated from
+    plasma-wayland-protocols
     # running and testing on an X server of our own
     xvfb xauth xkb-data x11-xkb-utils fonts-dejavu-core
     # the default fonts of Debian's desktops, which every panel must fit in: GNOME's Cantarell, KDE's
