@@ -24,6 +24,9 @@ packages=(
     # and the receiver window, setpriv to run sway as another user when the tests run as root (sway
     # refuses root)
     sway xwayland qt6-wayland util-linux
+    # --- KDE Plasma typing: a headless kwin_wayland in a private session bus (tst_kdetyping)
+    kwin-wayland dbus-bin
+    # --- end of KDE Plasma typing
     # the notification-area tests: a tray host, a window manager to minimise with, pointer clicks
     trayer openbox xdotool
     # the reachability tests' scratch host: a network namespace, a veth pair, sysctl inside it
