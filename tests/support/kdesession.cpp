@@ -6,7 +6,9 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <csignal>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -136,6 +138,12 @@ bool KdeSession::start(const QStringList& layouts, int timeoutMs)
     m_process.setProcessEnvironment(environment);
     m_process.setStandardOutputFile(m_dir.filePath(QStringLiteral("kwin.log")));
     m_process.setStandardErrorFile(m_dir.filePath(QStringLiteral("kwin.log")), QIODevice::Append);
+    // A process group of its own: ending the session must end everything in it (KWin, the bus, the
+    // services the bus started), and dbus-run-session leaves KWin running when it is ended alone.
+    m_process.setChildProcessModifier([] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    });
     const QStringList command =
         m_wrapper +
         QStringList{QStringLiteral("dbus-run-session"), QStringLiteral("--"), script, busFile, kwin, socketName};
@@ -166,12 +174,14 @@ void KdeSession::stop()
 {
     if (m_process.state() == QProcess::NotRunning)
         return;
-    // dbus-run-session ends the bus, and the services on it, when KWin ends.
-    m_process.terminate();
-    if (!m_process.waitForFinished(stopTimeoutMs)) {
+    const pid_t group = pid_t(m_process.processId());
+    ::kill(-group, SIGTERM);
+    if (!m_process.waitForFinished(stopTimeoutMs))
         m_process.kill();
-        m_process.waitForFinished(stopTimeoutMs);
-    }
+    m_process.waitForFinished(stopTimeoutMs);
+    // Whatever in the group outlived its parent (a service the bus started) goes too.
+    QThread::msleep(100);
+    ::kill(-group, SIGKILL);
 }
 
 QProcessEnvironment KdeSession::environment() const
