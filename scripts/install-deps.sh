@@ -13,6 +13,8 @@ packages=(
     libxcb1-dev libxcb-xkb-dev libxcb-xtest0-dev libxcb-xfixes0-dev libxkbcommon-dev libxkbcommon-x11-dev
     # the Wayland virtual keyboard: libwayland-client, and wayland-scanner (libwayland-bin) for its protocol code
     libwayland-dev libwayland-bin
+    # KWin's fake input and key state protocols, whose descriptions the KDE Plasma backend is generated from
+    plasma-wayland-protocols
     # running and testing on an X server of our own
     xvfb xauth xkb-data x11-xkb-utils fonts-dejavu-core
     # the default fonts of Debian's desktops, which every panel must fit in: GNOME's Cantarell, KDE's
@@ -22,6 +24,9 @@ packages=(
     # and the receiver window, setpriv to run sway as another user when the tests run as root (sway
     # refuses root)
     sway xwayland qt6-wayland util-linux
+    # --- KDE Plasma typing: a headless kwin_wayland in a private session bus (tst_kdetyping)
+    kwin-wayland dbus-bin
+    # --- end of KDE Plasma typing
     # the notification-area tests: a tray host, a window manager to minimise with, pointer clicks
     trayer openbox xdotool
     # the reachability tests' scratch host: a network namespace, a veth pair, sysctl inside it

@@ -122,7 +122,11 @@ lintian --fail-on error,warning --info --tag-display-limit 0 "$deb" || fail "lin
 echo "== desktop entry and metadata"
 desktop="$root/usr/share/applications/$app_id.desktop"
 desktop-file-validate "$desktop" || fail "the desktop entry is not valid"
-grep -qx "Exec=kwelta" "$desktop" || fail "the desktop entry does not start kwelta"
+# KWin offers its fake input to the program whose real path the whole Exec value resolves to, so it is
+# the link to the installed program, with nothing after it.
+grep -qx "Exec=/usr/bin/kwelta" "$desktop" || fail "the desktop entry does not start /usr/bin/kwelta"
+grep -qx "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input,org_kde_kwin_keystate" "$desktop" ||
+    fail "the desktop entry does not ask KWin for its fake input and key state"
 grep -qx "Icon=$app_id" "$desktop" || fail "the desktop entry names another icon"
 appstreamcli validate --no-net --explain "$root/usr/share/metainfo/$app_id.metainfo.xml" ||
     fail "the AppStream metadata is not valid"

@@ -624,6 +624,13 @@ use the Clear button on the Statistics page.</translation>
     </message>
 </context>
 <context>
+    <name>KwinFakeInputKeyboard</name>
+    <message>
+        <source>Wpisywanie wyników ważenia</source>
+        <translation>Typing weighing results</translation>
+    </message>
+</context>
+<context>
     <name>LanguageModule</name>
     <message>
         <source>Polski</source>

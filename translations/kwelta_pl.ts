@@ -625,6 +625,13 @@ należy użyć przycisku Wyczyść na stronie Statystyka.</translation>
     </message>
 </context>
 <context>
+    <name>KwinFakeInputKeyboard</name>
+    <message>
+        <source>Wpisywanie wyników ważenia</source>
+        <translation>Wpisywanie wyników ważenia</translation>
+    </message>
+</context>
+<context>
     <name>LanguageModule</name>
     <message>
         <source>Polski</source>

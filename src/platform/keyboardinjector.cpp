@@ -1,12 +1,17 @@
 #include "platform/keyboardinjector.h"
 
+#include "platform/kwininterfaceentry.h"
 #include "platform/portal/remotedesktopkeyboard.h"
+#include "platform/wayland/kwinfakeinputkeyboard.h"
 #include "platform/wayland/waylandkeyboardinjector.h"
 #include "platform/x11/x11keyboardinjector.h"
 
 #include <QDBusConnection>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QThread>
 
 Q_LOGGING_CATEGORY(lcKeyboard, "kwelta.platform.keyboard", QtWarningMsg)
 
@@ -30,6 +35,48 @@ public:
     void sendKey(quint32, bool) override {}
 };
 
+// A running KWin reads a new desktop entry when a later connection asks for its interfaces, through
+// KDE's service cache, which it rebuilds first (in a fresh session it builds it from nothing, seen to
+// take seconds on a busy machine, with KWin answering nobody meanwhile).
+constexpr int entryPickUpTimeoutMs = 15000;
+constexpr int entryPickUpIntervalMs = 100;
+
+std::unique_ptr<KwinFakeInputKeyboard> tryKwinFakeInput()
+{
+    auto injector = std::make_unique<KwinFakeInputKeyboard>();
+    if (injector->isAvailable() || injector->isOffered() || !KwinInterfaceEntry::isKdeSession())
+        return injector;
+    // KDE Plasma offers fake input only to a program that its desktop entry names. The package's entry
+    // does; a build run from its own folder gets an entry of its own, and the package is never written
+    // for (its entry is there, and lists the interfaces).
+    KwinInterfaceEntry entry;
+    const QString interfaces = QString::fromLatin1(KwinFakeInputKeyboard::requiredInterfaces);
+    if (entry.isListed(interfaces)) {
+        qCInfo(lcKeyboard) << "A desktop entry names" << entry.executable() << "with" << interfaces
+                           << "but KWin does not offer them";
+        return injector;
+    }
+    if (!entry.write(interfaces)) {
+        qCInfo(lcKeyboard) << "Cannot write the desktop entry that KWin's fake input needs:" << entry.errorString();
+        return injector;
+    }
+    qCInfo(lcKeyboard) << "Wrote the desktop entry" << entry.path() << "so that KWin offers" << interfaces << "to"
+                       << entry.executable();
+    const QDeadlineTimer deadline(entryPickUpTimeoutMs);
+    QElapsedTimer waited;
+    waited.start();
+    while (!deadline.hasExpired()) {
+        QThread::msleep(entryPickUpIntervalMs);
+        injector = std::make_unique<KwinFakeInputKeyboard>();
+        if (injector->isAvailable() || injector->isOffered()) {
+            qCInfo(lcKeyboard) << "KWin offered its fake input" << waited.elapsed() << "ms after the entry was written";
+            return injector;
+        }
+    }
+    qCInfo(lcKeyboard) << "KWin did not offer its fake input within" << entryPickUpTimeoutMs << "ms of the entry";
+    return injector;
+}
+
 std::unique_ptr<KeyboardInjector> tryBackend(KeyboardBackend backend, const KeyboardSession& session)
 {
     switch (backend) {
@@ -41,6 +88,16 @@ std::unique_ptr<KeyboardInjector> tryBackend(KeyboardBackend backend, const Keyb
             return injector;
         }
         qCInfo(lcKeyboard) << "No Wayland virtual keyboard:" << injector->unavailableReason();
+        return nullptr;
+    }
+    case KeyboardBackend::KwinFakeInput: {
+        std::unique_ptr<KwinFakeInputKeyboard> injector = tryKwinFakeInput();
+        if (injector->isAvailable()) {
+            qCInfo(lcKeyboard) << "Keystrokes through KWin's fake input on"
+                               << qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
+            return injector;
+        }
+        qCInfo(lcKeyboard) << "No KWin fake input:" << injector->unavailableReason();
         return nullptr;
     }
     case KeyboardBackend::RemoteDesktopPortal: {
@@ -90,9 +147,12 @@ QList<KeyboardBackend> keyboardBackendsFor(const KeyboardSession& session)
         return {};
     QList<KeyboardBackend> backends;
     // In a Wayland session XTest reaches only XWayland's windows, whichever plugin shows our own, so it
-    // comes last there; the desktops without the virtual keyboard (GNOME, KDE Plasma) have the portal.
+    // comes last there. KDE Plasma has no virtual keyboard but its own fake input, which types every
+    // character of the user's layout without asking; the portal, last of the Wayland ways, is what GNOME
+    // has, and what KDE Plasma falls back to.
     if (session.wayland)
-        backends << KeyboardBackend::VirtualKeyboard << KeyboardBackend::RemoteDesktopPortal;
+        backends << KeyboardBackend::VirtualKeyboard << KeyboardBackend::KwinFakeInput
+                 << KeyboardBackend::RemoteDesktopPortal;
     if (session.x11Display || session.platformName == u"xcb")
         backends.append(KeyboardBackend::XTest);
     return backends;

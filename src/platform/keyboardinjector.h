@@ -22,6 +22,8 @@ struct KeyChord
 
 enum class KeyboardBackend {
     VirtualKeyboard,     // zwp_virtual_keyboard_v1: every native Wayland window, on wlroots compositors
+    KwinFakeInput,       // KWin's org_kde_kwin_fake_input: every window of KDE Plasma, offered without asking
+                         // to a program whose desktop entry names it
     RemoteDesktopPortal, // the desktop's RemoteDesktop portal (GNOME, KDE Plasma), once the user allows it
     XTest,               // an X server's XTest: every window there; under XWayland only X11 programs' windows
 };

@@ -2,7 +2,7 @@
 // read as translated text, so each goes through the explicit tables, and each is checked here.
 
 #include "core/shortcuttext.h"
-#include "platform/x11/xkbcharactermap.h"
+#include "platform/xkbcharactermap.h"
 
 #include <QTest>
 

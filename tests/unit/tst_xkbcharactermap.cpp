@@ -1,5 +1,5 @@
-#include "platform/x11/xhandles.h"
-#include "platform/x11/xkbcharactermap.h"
+#include "platform/xkbcharactermap.h"
+#include "platform/xkbhandles.h"
 
 #include <QTest>
 

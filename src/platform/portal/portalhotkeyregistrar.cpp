@@ -1,6 +1,6 @@
 #include "platform/portal/portalhotkeyregistrar.h"
 
-#include "platform/x11/xkbcharactermap.h"
+#include "platform/xkbcharactermap.h"
 
 #include <QDBusArgument>
 #include <QDBusError>

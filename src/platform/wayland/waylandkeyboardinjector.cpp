@@ -2,6 +2,7 @@
 
 #include "platform/virtualkeysyms.h"
 #include "platform/wayland/virtualkeymap.h"
+#include "platform/wayland/waylandcalls.h"
 
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 
@@ -20,13 +21,6 @@
 Q_DECLARE_LOGGING_CATEGORY(lcKeyboard)
 
 namespace {
-
-// libwayland 1.21 flushes by itself when its 4 KiB output buffer fills, and ends the connection when
-// the socket cannot take it at that moment (a compositor busy with a long burst). Flushing ourselves
-// well before that (a key request is 20 bytes), waiting for the socket when it is full, keeps the
-// library from ever trying.
-constexpr int requestsBetweenFlushes = 64;
-constexpr int flushTimeoutMs = 2000;
 
 // Key requests carry milliseconds on a clock of the client's choosing; the compositor passes them on.
 quint32 milliseconds()
@@ -151,17 +145,8 @@ void WaylandKeyboardInjector::Connection::close()
 
 QString WaylandKeyboardInjector::Connection::describeError() const
 {
-    const int error = wl_display_get_error(display);
-    if (error != EPROTO)
-        return QStringLiteral("the Wayland connection failed: %1").arg(QString::fromLocal8Bit(std::strerror(error)));
-    const wl_interface* interface = nullptr;
-    uint32_t id = 0;
-    const uint32_t code = wl_display_get_protocol_error(display, &interface, &id);
-    return QStringLiteral("the compositor refused %1 (protocol error %2)")
-        .arg(QString::fromLatin1(interface ? interface->name : "a request"))
-        .arg(code);
+    return describeWaylandError(display);
 }
-
 void WaylandKeyboardInjector::Connection::sendKeymap()
 {
     const QByteArray text = keymap.takeText();
@@ -194,42 +179,18 @@ void WaylandKeyboardInjector::Connection::sendKeymap()
 
 void WaylandKeyboardInjector::Connection::requestSent()
 {
-    if (++unflushed >= requestsBetweenFlushes)
+    if (++unflushed >= waylandRequestsBetweenFlushes)
         flush();
 }
-
 bool WaylandKeyboardInjector::Connection::flush()
 {
     unflushed = 0;
-    while (wl_display_flush(display) < 0) {
-        if (errno != EAGAIN)
-            return false;
-        pollfd writable{wl_display_get_fd(display), POLLOUT, 0};
-        if (poll(&writable, 1, flushTimeoutMs) <= 0) {
-            qCWarning(lcKeyboard) << "The compositor takes no more key events";
-            return false;
-        }
-    }
-    return true;
+    return flushWayland(display);
 }
-
-// Nothing on this connection needs an answer, but events (a seat's capabilities, outputs coming and
-// going) pile up in the socket unless something reads them.
 void WaylandKeyboardInjector::Connection::readEvents()
 {
-    while (wl_display_prepare_read(display) != 0) {
-        // A broken connection keeps its queue; the next burst notices and connects again.
-        if (wl_display_dispatch_pending(display) < 0)
-            return;
-    }
-    pollfd readable{wl_display_get_fd(display), POLLIN, 0};
-    if (poll(&readable, 1, 0) > 0 && (readable.revents & POLLIN))
-        wl_display_read_events(display);
-    else
-        wl_display_cancel_read(display);
-    wl_display_dispatch_pending(display);
+    readWaylandEvents(display);
 }
-
 // A key left down would repeat in the focused program, and a modifier left set would change every key
 // the user types on the real keyboard while ours is the seat's active one.
 void WaylandKeyboardInjector::Connection::releaseEverything()

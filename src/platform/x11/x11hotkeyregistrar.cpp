@@ -2,7 +2,7 @@
 
 #include "platform/x11/xcbxkb.h"
 #include "platform/x11/xhandles.h"
-#include "platform/x11/xkbcharactermap.h"
+#include "platform/xkbcharactermap.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

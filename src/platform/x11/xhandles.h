@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/xkbhandles.h"
 #include <xcb/xcb.h>
-#include <xkbcommon/xkbcommon.h>
 
 #include <cstdlib>
 #include <memory>
 
-// Owning pointers for the C objects of xcb and libxkbcommon.
+// Owning pointers for the C objects of xcb (libxkbcommon's come with platform/xkbhandles.h).
 
 struct XcbFree
 {
@@ -22,13 +22,3 @@ struct XcbDisconnect
     void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
 };
 using XcbConnectionPtr = std::unique_ptr<xcb_connection_t, XcbDisconnect>;
-
-struct XkbUnref
-{
-    void operator()(xkb_context* context) const { xkb_context_unref(context); }
-    void operator()(xkb_keymap* keymap) const { xkb_keymap_unref(keymap); }
-    void operator()(xkb_state* state) const { xkb_state_unref(state); }
-};
-using XkbContextPtr = std::unique_ptr<xkb_context, XkbUnref>;
-using XkbKeymapPtr = std::unique_ptr<xkb_keymap, XkbUnref>;
-using XkbStatePtr = std::unique_ptr<xkb_state, XkbUnref>;

@@ -1,7 +1,7 @@
-#include "platform/x11/xkbcharactermap.h"
+#include "platform/xkbcharactermap.h"
 
 #include "platform/virtualkeysyms.h"
-#include "platform/x11/xhandles.h"
+#include "platform/xkbhandles.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,7 +21,8 @@ XkbStatePtr lockedGroupState(xkb_keymap* keymap, xkb_layout_index_t layout)
 }
 
 // X keycodes travel in one byte. A keymap compiled from evdev names has keys above that (one of them
-// carries EuroSign on its own) which no X client can press.
+// carries EuroSign on its own) which no X client can press; the Wayland backends keep to the same keys,
+// so that XWayland's programs get what a native window gets.
 constexpr xkb_keycode_t lastXKeycode = 255;
 
 template <typename Function>

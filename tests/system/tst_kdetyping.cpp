@@ -1,0 +1,202 @@
+// The real program as a native Wayland client of a headless KDE Plasma compositor (kwin_wayland) with a
+// Polish layout, typing a simulated scale's results through KWin's fake input into another native
+// client. The program runs from a folder of the test's, as a build does, so it writes the desktop entry
+// through which KWin offers it fake input, and KWin, already running, takes it.
+
+#include "support/configuredsettings.h"
+#include "support/kdesession.h"
+#include "support/pseudoterminal.h"
+#include "support/receiver/receiverprocess.h"
+#include "support/requiredskip.h"
+#include "support/simscaleprocess.h"
+#include "support/temporaryprofile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int stepTimeoutMs = 10000;
+// A first start in a fresh profile builds the user's font cache, which takes a while on a busy machine.
+constexpr int startTimeoutMs = 30000;
+// The program's window, if it is still to map, takes the focus within this.
+constexpr int focusSettleMs = 3000;
+// Whatever a burst would still bring arrives within this after its last expected key.
+constexpr int quietMs = 2000;
+// Polish letters of both cases (AltGr and Shift+AltGr on the Polish layout), the micro sign (AltGr), a
+// letter the Polish layout has no key for (r with caron), Tab and Enter between the weights.
+const QByteArray script = "Zażółć gęślą jaźń ŻÓŁĆ ř:m µg:$09:m:$0D";
+
+// The receiver's tokens back into text; keys without text (Return, Tab) as their names in brackets. The
+// receiver names Shift before a key's text, which already is the shifted character.
+QString typedText(const QStringList& keys)
+{
+    QString text;
+    for (QString key : keys) {
+        if (key.startsWith(u"Shift+") && key.size() <= 8)
+            key = key.mid(6);
+        if (key == u"Space")
+            text += u' ';
+        else if (key.size() <= 2)
+            text += key;
+        else
+            text += u'[' + key + u']';
+    }
+    return text;
+}
+
+} // namespace
+
+class TestKdeTyping : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void typesEveryResultExactly();
+
+private:
+    QString programLog();
+
+    KdeSession m_kde;
+    QString m_programPath;
+    QString m_portsDir;
+    std::unique_ptr<SimScaleProcess> m_scale;
+    std::unique_ptr<QProcess> m_program;
+    QByteArray m_programLog;
+    std::unique_ptr<ReceiverProcess> m_receiver;
+};
+
+void TestKdeTyping::initTestCase()
+{
+    if (const QString reason = KdeSession::unavailableReason(); !reason.isEmpty())
+        SKIP_UNLESS_REQUIRED(qPrintable(QStringLiteral("no headless KDE Plasma here: %1").arg(reason)));
+    QVERIFY2(m_kde.start({QStringLiteral("pl")}), qPrintable(m_kde.errorString()));
+    const QString configHome = m_kde.home() + QStringLiteral("/.config");
+
+    // A copy of the program in a folder of the test's, with its script.txt beside it: a build run from
+    // its own folder, which no desktop entry of the system names.
+    const QString programDir = m_kde.folder() + QStringLiteral("/program");
+    QVERIFY(QDir().mkpath(programDir));
+    const QFileInfo built(QStringLiteral(KWELTA_PROGRAM_PATH));
+    for (const QString& name : {built.fileName(), QStringLiteral("kwelta.PLK"), QStringLiteral("kwelta.ENG")})
+        QVERIFY2(QFile::copy(built.dir().filePath(name), programDir + u'/' + name), qPrintable(name));
+    m_programPath = programDir + u'/' + built.fileName();
+    QFile scriptFile(programDir + QStringLiteral("/script.txt"));
+    QVERIFY(scriptFile.open(QIODevice::WriteOnly));
+    scriptFile.write(script);
+    scriptFile.close();
+
+    m_portsDir = configHome + QStringLiteral("/Ostrel/Kwelta/ports");
+    QVERIFY(QDir().mkpath(m_portsDir));
+    {
+        QSettings settings(configHome + QStringLiteral("/Ostrel/Kwelta.conf"), QSettings::IniFormat);
+        const SettingValues changes{
+            {"ComOpenOnStart", "1"}, {"Baud", "12"}, {"Destination", "1"}, {"AdvancedOptions", "1"}};
+        for (const auto& [key, value] : configuredSettings(QString()) + changes)
+            settings.setValue(key, value);
+        settings.sync();
+        QCOMPARE(settings.status(), QSettings::NoError);
+    }
+    QVERIFY(m_kde.grant(programDir));
+    QVERIFY(m_kde.grant(m_kde.home()));
+
+    // The scale runs as the session's user too, so that the program may open its terminal.
+    m_scale = std::make_unique<SimScaleProcess>(QStringLiteral(KWELTA_SIMSCALE_PATH), m_kde.wrapper());
+    QVERIFY(m_scale->start(m_portsDir + QStringLiteral("/COM1"), {QStringLiteral("--baud"), QStringLiteral("9600")}));
+
+    QProcessEnvironment environment = m_kde.environment();
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("kwelta.platform.keyboard=true"));
+    m_program = std::make_unique<QProcess>();
+    m_program->setProcessEnvironment(environment);
+    connect(m_program.get(), &QProcess::readyReadStandardError, this,
+            [this] { m_programLog += m_program->readAllStandardError(); });
+    const QStringList command = m_kde.wrapper() + QStringList{m_programPath};
+    m_program->start(command.constFirst(), command.mid(1));
+    QVERIFY2(m_program->waitForStarted(stepTimeoutMs), qPrintable(m_program->errorString()));
+    QTRY_VERIFY2_WITH_TIMEOUT(programLog().contains(u"Keystrokes through") || programLog().contains(u"No keystroke"),
+                              qPrintable(programLog()), startTimeoutMs);
+    QVERIFY2(programLog().contains(u"Keystrokes through KWin's fake input"), qPrintable(programLog()));
+    qInfo().noquote() << programLog().trimmed();
+
+    // The entry KWin took names the program's real path and nothing a menu would show.
+    QFile entry(m_kde.home() + QStringLiteral("/.local/share/applications/pl.ostrel.kwelta-build.desktop"));
+    QVERIFY2(entry.open(QIODevice::ReadOnly), qPrintable(entry.fileName()));
+    const QByteArray entryText = entry.readAll();
+    QVERIFY2(entryText.contains("\nExec=" + QFileInfo(m_programPath).canonicalFilePath().toUtf8() + '\n'),
+             entryText.constData());
+    QVERIFY2(entryText.contains("\nNoDisplay=true\n"), entryText.constData());
+
+    // KWin gives the focus to each new window. The program's window maps some time after the program
+    // chose its keyboard, and nothing outside tells when: a receiver that loses the focus to it is
+    // started anew, so that it is the newest window.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        m_receiver = std::make_unique<ReceiverProcess>();
+        m_receiver->setLauncher(m_kde.wrapper(), m_kde.environment());
+        QVERIFY2(m_receiver->start(QStringLiteral(KWELTA_RECEIVER_PATH), startTimeoutMs),
+                 qPrintable(m_receiver->errorString()));
+        if (!m_receiver->waitFor([&] { return !m_receiver->isActive(); }, focusSettleMs))
+            break;
+    }
+    QVERIFY2(m_receiver->isActive(), "the receiver window keeps losing the focus");
+}
+
+void TestKdeTyping::cleanupTestCase()
+{
+    m_receiver.reset();
+    if (m_program && m_program->state() != QProcess::NotRunning) {
+        m_program->terminate();
+        if (!m_program->waitForFinished(stepTimeoutMs))
+            m_program->kill();
+        m_program->waitForFinished(stepTimeoutMs);
+    }
+    m_program.reset();
+    if (m_scale)
+        m_scale->stopWith(QByteArray("quit"));
+    m_scale.reset();
+    m_kde.stop();
+}
+
+QString TestKdeTyping::programLog()
+{
+    m_programLog += m_program->readAllStandardError();
+    return QString::fromUtf8(m_programLog);
+}
+
+// Several results in a row, with repeated characters (a key pressed again right after its release),
+// letters behind AltGr and Shift+AltGr, Tab and Enter: each arrives exactly, the letter the layout lacks
+// is left out (and only that), and nothing follows a result's Enter.
+void TestKdeTyping::typesEveryResultExactly()
+{
+    for (const char* weight : {"1", "3333", "0.5", "3333"}) {
+        m_receiver->clearKeys();
+        const QString value = QString::number(QByteArray(weight).toDouble(), 'f', 3);
+        m_scale->command(QByteArray("weight ") + weight + "\nprint\n");
+        const QString expected = QStringLiteral("Zażółć gęślą jaźń ŻÓŁĆ %1 µg[Tab]%1[Return]").arg(value);
+        m_receiver->waitFor([&] { return typedText(m_receiver->keys()).endsWith(u"[Return]"); }, stepTimeoutMs);
+        if (typedText(m_receiver->keys()) != expected)
+            qWarning().noquote() << "The program's log:" << programLog().right(3000);
+        QCOMPARE(typedText(m_receiver->keys()), expected);
+        QTest::qWait(quietMs);
+        QCOMPARE(typedText(m_receiver->keys()), expected);
+    }
+}
+
+int main(int argc, char** argv)
+{
+    TemporaryProfile profile;
+    NoMachineSerialPorts noDevices;
+    QCoreApplication application(argc, argv);
+    TestKdeTyping test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_kdetyping.moc"
