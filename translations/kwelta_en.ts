@@ -35,6 +35,10 @@
         <source>Wpisywanie wyników: XTest serwera X.</source>
         <translation>Typing results: the X server&apos;s XTest.</translation>
     </message>
+    <message>
+        <source>Wpisywanie wyników: sztuczne wejście KWin, które KDE Plasma udostępnia programowi bez pytania.</source>
+        <translation>Typing results: KWin's fake input, which KDE Plasma offers to the program without asking.</translation>
+    </message>
 </context>
 <context>
     <name>ArrivalLog</name>
@@ -818,7 +822,7 @@ To enter weighings into any program:
     </message>
     <message>
         <source>To terminal, w którym działa ten program, a nie port wagi.</source>
-        <translation>This is the terminal this program runs in, not a scale's port.</translation>
+        <translation>This is the terminal this program runs in, not a scale&apos;s port.</translation>
     </message>
     <message>
         <source>Urządzenie należy do użytkownika %1 i grupy %2, z prawami %3. Administrator może oddać je grupie dialout, dopisując do pliku /etc/udev/rules.d/70-kwelta-serial.rules wiersz:</source>
@@ -834,7 +838,7 @@ To enter weighings into any program:
     </message>
     <message>
         <source>%1 (%2): to terminal, w którym działa ten program, a nie port wagi.</source>
-        <translation>%1 (%2): this is the terminal this program runs in, not a scale's port.</translation>
+        <translation>%1 (%2): this is the terminal this program runs in, not a scale&apos;s port.</translation>
     </message>
 </context>
 <context>

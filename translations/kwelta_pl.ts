@@ -35,6 +35,10 @@
         <source>Wpisywanie wyników: XTest serwera X.</source>
         <translation>Wpisywanie wyników: XTest serwera X.</translation>
     </message>
+    <message>
+        <source>Wpisywanie wyników: sztuczne wejście KWin, które KDE Plasma udostępnia programowi bez pytania.</source>
+        <translation>Wpisywanie wyników: sztuczne wejście KWin, które KDE Plasma udostępnia programowi bez pytania.</translation>
+    </message>
 </context>
 <context>
     <name>ArrivalLog</name>

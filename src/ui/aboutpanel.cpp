@@ -40,6 +40,8 @@ QString AboutPanel::typingRouteText(std::optional<KeyboardBackend> backend, Keyb
     switch (*backend) {
     case KeyboardBackend::VirtualKeyboard:
         return tr("Wpisywanie wyników: wirtualna klawiatura Wayland, którą udostępnia kompozytor.");
+    case KeyboardBackend::KwinFakeInput:
+        return tr("Wpisywanie wyników: sztuczne wejście KWin, które KDE Plasma udostępnia programowi bez pytania.");
     case KeyboardBackend::RemoteDesktopPortal:
         return tr("Wpisywanie wyników: portal RemoteDesktop pulpitu, bo pulpit nie udostępnia wirtualnej klawiatury.");
     case KeyboardBackend::XTest:

@@ -323,6 +323,9 @@ void TestMainWindow::aboutPageNamesTheTypingRoute_data()
                                       "nie udostępnia innej drogi.";
     QTest::newRow("wlroots") << std::optional(KeyboardBackend::VirtualKeyboard) << Reach::EveryWindow << "wayland"
                              << "Wpisywanie wyników: wirtualna klawiatura Wayland, którą udostępnia kompozytor.";
+    QTest::newRow("KDE Plasma") << std::optional(KeyboardBackend::KwinFakeInput) << Reach::EveryWindow << "wayland"
+                                << "Wpisywanie wyników: sztuczne wejście KWin, które KDE Plasma udostępnia programowi "
+                                   "bez pytania.";
     QTest::newRow("GNOME") << std::optional(KeyboardBackend::RemoteDesktopPortal) << Reach::EveryWindow << "wayland"
                            << "Wpisywanie wyników: portal RemoteDesktop pulpitu, bo pulpit nie udostępnia wirtualnej "
                               "klawiatury.";
