@@ -60,6 +60,60 @@ struct Round
     bool sameCharacters = false;
 };
 
+// 100 characters of a lab record, all on the US layout, and the same with 10 of them replaced by
+// characters it has no key for, which go out on spare keys.
+constexpr int shortLength = 100;
+const QString spareCharacters = QStringLiteral("µ±°Ωążółćę");
+
+QString shortText(bool withSpareKeys)
+{
+    QString text = QString::fromLatin1(benchmarkText().left(shortLength));
+    if (withSpareKeys) {
+        for (qsizetype i = 0; i < spareCharacters.size(); ++i)
+            text[i * (shortLength / spareCharacters.size()) + 5] = spareCharacters[i];
+    }
+    return text;
+}
+
+// The median of the typing call and of the last character's arrival over a few rounds. Between rounds
+// it waits until the spare keys are emptied again, so that each round binds its keys anew.
+void benchSpareKeys(Delivery& delivery, ReceiverProcess& receiver, bool withSpareKeys)
+{
+    const QString text = shortText(withSpareKeys);
+    constexpr int shortRounds = 9;
+    constexpr int settleMs = 800;
+    std::vector<qint64> calls;
+    std::vector<qint64> arrivals;
+    int exact = 0;
+    for (int index = 0; index <= shortRounds; ++index) {
+        receiver.waitFor([] { return false; }, settleMs);
+        receiver.clearKeys();
+        QElapsedTimer timer;
+        timer.start();
+        delivery.typeText(text.toUtf8());
+        const qint64 call = timer.nsecsElapsed();
+        const bool complete = receiver.waitForKeys(shortLength, arrivalTimeoutMs);
+        const qint64 arrival = timer.nsecsElapsed();
+        receiver.waitFor([] { return false; }, 20);
+        if (QString::fromUtf8(typedText(receiver.keys())) == text)
+            ++exact;
+        if (index == 0 || !complete)
+            continue;
+        calls.push_back(call);
+        arrivals.push_back(arrival);
+    }
+    if (arrivals.empty()) {
+        std::printf("%-28s no round delivered all %d characters\n", "", shortLength);
+        return;
+    }
+    std::sort(calls.begin(), calls.end());
+    std::sort(arrivals.begin(), arrivals.end());
+    std::printf("%3d characters, %2d on spare keys: typing call %7.2f ms, last character arrived after %7.2f ms "
+                "(medians of %zu rounds), %d of %d rounds exact\n",
+                shortLength, withSpareKeys ? int(spareCharacters.size()) : 0, double(calls[calls.size() / 2]) / 1e6,
+                double(arrivals[arrivals.size() / 2]) / 1e6, arrivals.size(), exact, shortRounds + 1);
+}
+
 void printRound(const char* label, const Round& round)
 {
     std::printf("%-8s typing call %8.2f ms, last character arrived after %8.2f ms (%7.1f characters/s), "
@@ -132,11 +186,16 @@ int main(int argc, char** argv)
 
     if (arrivals.empty()) {
         std::printf("no round delivered all %d characters within %d ms\n", textLength, arrivalTimeoutMs);
-        return EXIT_SUCCESS;
+    } else {
+        std::sort(arrivals.begin(), arrivals.end());
+        const double median = double(arrivals[arrivals.size() / 2]) / 1e6;
+        std::printf("median arrival of the last character: %.2f ms for %d characters (%.3f ms per character)\n", median,
+                    textLength, median / textLength);
     }
-    std::sort(arrivals.begin(), arrivals.end());
-    const double median = double(arrivals[arrivals.size() / 2]) / 1e6;
-    std::printf("median arrival of the last character: %.2f ms for %d characters (%.3f ms per character)\n", median,
-                textLength, median / textLength);
+
+    // What characters the layout lacks cost: each is put on a spare key for the burst, which every
+    // client (the receiver too) answers by reading the keymap again.
+    benchSpareKeys(delivery, receiver, false);
+    benchSpareKeys(delivery, receiver, true);
     return EXIT_SUCCESS;
 }
