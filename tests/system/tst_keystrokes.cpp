@@ -7,9 +7,12 @@
 #include "platform/x11/xcbxkb.h"
 #include "platform/x11/xhandles.h"
 #include "processing/processdata.h"
+#include "support/configuredsettings.h"
 #include "support/fixedclock.h"
+#include "support/pseudoterminal.h"
 #include "support/receiver/receiverprocess.h"
 #include "support/requiredskip.h"
+#include "support/simscaleprocess.h"
 #include "support/temporaryprofile.h"
 #include "support/xvfbserver.h"
 #include "ui/mainwindow.h"
@@ -19,6 +22,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QProcess>
@@ -193,17 +197,22 @@ public:
                          QStringLiteral("sh"), QStringLiteral("-c"), command});
         if (!m_process.waitForStarted(5000))
             return m_process.errorString();
+        // Only a mapped window takes the focus; a window found before xterm has mapped it refuses it.
         QProcess search;
-        search.start(QStringLiteral("xdotool"),
-                     {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--class"), m_class});
+        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
+                                                 QStringLiteral("--onlyvisible"), QStringLiteral("--class"), m_class});
         if (!search.waitForFinished(10000) || search.exitCode() != 0)
             return QStringLiteral("its window did not show");
         const QByteArray window = search.readAllStandardOutput().split('\n').value(0).trimmed();
         // Without a window manager nothing gives a new window the focus.
-        QProcess focus;
-        focus.start(QStringLiteral("xdotool"),
-                    {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(window)});
-        if (!focus.waitForFinished(10000) || focus.exitCode() != 0)
+        const auto focus = [&] {
+            QProcess xdotool;
+            xdotool.start(QStringLiteral("xdotool"),
+                          {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(window)});
+            return xdotool.waitForFinished(5000) && xdotool.exitStatus() == QProcess::NormalExit &&
+                   xdotool.exitCode() == 0;
+        };
+        if (!QTest::qWaitFor(focus, 10000))
             return QStringLiteral("it could not be given the focus");
         if (!QTest::qWaitFor([&] { return QFile::exists(ready); }, 10000))
             return QStringLiteral("its terminal was not made raw");
@@ -252,6 +261,7 @@ private slots:
     void typesCharactersTheLayoutLacksExactly_data();
     void typesCharactersTheLayoutLacksExactly();
     void namesWhatNoSpareKeyIsLeftFor();
+    void programTypesAScaleResultWhoseUnitTheLayoutLacks();
 
 private:
     // Waits for the sentinel and answers the keys that came before it.
@@ -567,7 +577,9 @@ void TestKeystrokes::typesCharactersTheLayoutLacksExactly_data()
         const char* target = xterm ? "xterm" : "receiver";
         QTest::addRow("us, %s, µg Zażółć", target) << "us" << xterm << weighing;
         QTest::addRow("us, %s, ± °C Ω", target) << "us" << xterm << signs;
-        QTest::addRow("pl, %s, everything", target) << "pl" << xterm << weighing + QLatin1Char(' ') + signs;
+        // The Polish layout has µ, ±, ° and Ω behind AltGr, but no ≤ or ‰.
+        QTest::addRow("pl, %s, everything", target)
+            << "pl" << xterm << weighing + QLatin1Char(' ') + signs + QStringLiteral(" ≤ 2‰");
     }
 }
 
@@ -649,6 +661,64 @@ void TestKeystrokes::namesWhatNoSpareKeyIsLeftFor()
     QCOMPARE(typed + record.untypable, text);
     QCOMPARE(notTyped, QStringList{record.untypable});
     QCOMPARE(record.typing, DeliveryRecord::Typing::Typed);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.keyboardMapping(), m_usMapping, keyTimeoutMs);
+}
+
+// The same end to end: the program as a user starts it, a serial port open at its start, the
+// simulated scale's print, and the program's script adding the unit and text the US layout lacks.
+void TestKeystrokes::programTypesAScaleResultWhoseUnitTheLayoutLacks()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.keyboardMapping(), m_usMapping, keyTimeoutMs);
+    TemporaryProfile profile;
+    NoMachineSerialPorts noDevices;
+
+    // A portable copy of the program, so that its script.txt lies beside it in a folder of the test's.
+    const QString programDir = profile.filePath(QStringLiteral("program"));
+    QVERIFY(QDir().mkpath(programDir));
+    const QFileInfo built(QStringLiteral(KWELTA_PROGRAM_PATH));
+    for (const QString& name : {built.fileName(), QStringLiteral("kwelta.PLK"), QStringLiteral("kwelta.ENG")})
+        QVERIFY2(QFile::copy(built.dir().filePath(name), programDir + u'/' + name), qPrintable(name));
+    QFile scriptFile(programDir + QStringLiteral("/script.txt"));
+    QVERIFY(scriptFile.open(QIODevice::WriteOnly));
+    scriptFile.write(":m µg Zażółć ± 0.5 °C Ω:$0D");
+    scriptFile.close();
+    const QString outputFile = profile.filePath(QStringLiteral("results.txt"));
+    QCOMPARE(writeConfiguredSettings(profile, outputFile,
+                                     {{"ComOpenOnStart", "1"}, {"Baud", "12"}, {"AdvancedOptions", "1"}}),
+             QSettings::NoError);
+
+    SimScaleProcess scale(QStringLiteral(KWELTA_SIMSCALE_PATH));
+    QVERIFY(scale.start(portsFolder(profile) + QStringLiteral("/COM1"),
+                        {QStringLiteral("--baud"), QStringLiteral("9600")}));
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(programDir + u'/' + built.fileName());
+    QVERIFY2(program.waitForStarted(keyTimeoutMs), qPrintable(program.errorString()));
+    const auto stopProgram = qScopeGuard([&] {
+        program.terminate();
+        if (!program.waitForFinished(keyTimeoutMs))
+            program.kill();
+        program.waitForFinished(keyTimeoutMs);
+    });
+    // Nothing tells from outside when the port is open: the scale prints until a result is written.
+    const auto written = [&] { return QFileInfo(outputFile).size() > 0; };
+    for (int attempt = 0; attempt < 20 && !written(); ++attempt) {
+        scale.command("print\n");
+        m_receiver.waitFor(written, 1000);
+    }
+    QVERIFY2(written(), "the program wrote no result");
+    // Whatever those prints typed, and wherever the program's start put the focus, is done with; the
+    // result that counts comes from one print into the receiver.
+    m_receiver.waitFor([] { return false; }, 1000);
+    QVERIFY2(m_receiver.activate(), qPrintable(m_receiver.errorString()));
+    m_receiver.clearKeys();
+    scale.command("print\n");
+    QVERIFY(m_receiver.waitFor([&] { return m_receiver.keys().contains(QStringLiteral("Return")); }, keyTimeoutMs));
+    QCOMPARE(typedText(m_receiver.keys()), QStringLiteral("12.345 µg Zażółć ± 0.5 °C ΩReturn"));
     QTRY_COMPARE_WITH_TIMEOUT(m_server.keyboardMapping(), m_usMapping, keyTimeoutMs);
 }
 
