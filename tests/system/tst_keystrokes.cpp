@@ -698,12 +698,13 @@ void TestKeystrokes::programTypesAScaleResultWhoseUnitTheLayoutLacks()
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(programDir + u'/' + built.fileName());
     QVERIFY2(program.waitForStarted(keyTimeoutMs), qPrintable(program.errorString()));
-    const auto stopProgram = qScopeGuard([&] {
+    const auto stopProgram = [&] {
         program.terminate();
         if (!program.waitForFinished(keyTimeoutMs))
             program.kill();
         program.waitForFinished(keyTimeoutMs);
-    });
+    };
+    const auto stopAnyway = qScopeGuard(stopProgram);
     // Nothing tells from outside when the port is open: the scale prints until a result is written.
     const auto written = [&] { return QFileInfo(outputFile).size() > 0; };
     for (int attempt = 0; attempt < 20 && !written(); ++attempt) {
@@ -719,6 +720,12 @@ void TestKeystrokes::programTypesAScaleResultWhoseUnitTheLayoutLacks()
     scale.command("print\n");
     QVERIFY(m_receiver.waitFor([&] { return m_receiver.keys().contains(QStringLiteral("Return")); }, keyTimeoutMs));
     QCOMPARE(typedText(m_receiver.keys()), QStringLiteral("12.345 µg Zażółć ± 0.5 °C ΩReturn"));
+    // Ended while it still holds the spare keys: the server keeps a keymap change after its client is
+    // gone, so the program empties them on its way out. Nothing else would empty them once it is gone;
+    // the wait is for the server, which may answer this connection before it reads the program's last
+    // requests.
+    stopProgram();
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QTRY_COMPARE_WITH_TIMEOUT(m_server.keyboardMapping(), m_usMapping, keyTimeoutMs);
 }
 

@@ -156,8 +156,13 @@ X11KeyboardInjector::Connection::~Connection()
 {
     // The keys are emptied before the connection closes: nothing else would ever empty them.
     releaseTimer.reset();
-    if (usable())
-        releaseSpareKeys();
+    if (!usable() || boundKeys.empty())
+        return;
+    releaseSpareKeys();
+    // Closing a Unix socket with unread data on our side (the notifications of our own changes) makes
+    // the server's next read fail, and it drops the connection with our last requests unread. The
+    // round trip has it handle them, and leaves nothing unread.
+    sync();
 }
 
 void X11KeyboardInjector::Connection::findSpareKeys()
