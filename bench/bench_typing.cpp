@@ -10,6 +10,9 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QList>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -59,6 +62,86 @@ struct Round
     bool identical = false;
     bool sameCharacters = false;
 };
+
+// 100 characters of a lab record, all on the US layout, and the same with 10 of them replaced by
+// characters it has no key for, which go out on spare keys.
+constexpr int shortLength = 100;
+const QString spareCharacters = QStringLiteral("µ±°Ωążółćę");
+
+QString shortText(bool withSpareKeys)
+{
+    QString text = QString::fromLatin1(benchmarkText().left(shortLength));
+    if (withSpareKeys) {
+        for (qsizetype i = 0; i < spareCharacters.size(); ++i)
+            text[i * (shortLength / spareCharacters.size()) + 5] = spareCharacters[i];
+    }
+    return text;
+}
+
+// The server's whole core keyboard mapping, read on a connection of the benchmark's own.
+QList<quint32> keyboardMapping(xcb_connection_t* connection)
+{
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const xcb_get_keyboard_mapping_cookie_t cookie =
+        xcb_get_keyboard_mapping(connection, setup->min_keycode, uint8_t(setup->max_keycode - setup->min_keycode + 1));
+    xcb_get_keyboard_mapping_reply_t* reply = xcb_get_keyboard_mapping_reply(connection, cookie, nullptr);
+    if (!reply)
+        return {};
+    const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(reply);
+    QList<quint32> mapping(keysyms, keysyms + xcb_get_keyboard_mapping_keysyms_length(reply));
+    std::free(reply);
+    return mapping;
+}
+
+// The median of the typing call and of the last character's arrival over a few rounds. Between rounds
+// it waits until the spare keys are emptied again, so that each round binds its keys anew.
+void benchSpareKeys(Delivery& delivery, ReceiverProcess& receiver, bool withSpareKeys)
+{
+    const QString text = shortText(withSpareKeys);
+    constexpr int shortRounds = 9;
+    constexpr int settleMs = 800;
+    std::vector<qint64> calls;
+    std::vector<qint64> arrivals;
+    std::vector<qint64> restorations;
+    int exact = 0;
+    xcb_connection_t* watcher = xcb_connect(nullptr, nullptr);
+    const QList<quint32> pristine = keyboardMapping(watcher);
+    for (int index = 0; index <= shortRounds; ++index) {
+        receiver.waitFor([] { return false; }, settleMs);
+        receiver.clearKeys();
+        QElapsedTimer timer;
+        timer.start();
+        delivery.typeText(text.toUtf8());
+        const qint64 call = timer.nsecsElapsed();
+        const bool complete = receiver.waitForKeys(shortLength, arrivalTimeoutMs);
+        const qint64 arrival = timer.nsecsElapsed();
+        receiver.waitFor([] { return false; }, 20);
+        if (QString::fromUtf8(typedText(receiver.keys())) == text)
+            ++exact;
+        // Polled after the arrival and the pause above, every few milliseconds: a text with no spare key
+        // shows what this figure is at the least.
+        receiver.waitFor([&] { return keyboardMapping(watcher) == pristine; }, 5000);
+        const qint64 restored = timer.nsecsElapsed();
+        if (index == 0 || !complete)
+            continue;
+        calls.push_back(call);
+        arrivals.push_back(arrival);
+        restorations.push_back(restored);
+    }
+    xcb_disconnect(watcher);
+    if (arrivals.empty()) {
+        std::printf("%-28s no round delivered all %d characters\n", "", shortLength);
+        return;
+    }
+    std::sort(calls.begin(), calls.end());
+    std::sort(arrivals.begin(), arrivals.end());
+    std::sort(restorations.begin(), restorations.end());
+    std::printf("%3d characters, %2d on spare keys: typing call %7.2f ms, last character arrived after %7.2f ms, "
+                "keymap as before after %7.2f ms (medians of %zu rounds), %d of %d rounds exact\n",
+                shortLength, withSpareKeys ? int(spareCharacters.size()) : 0, double(calls[calls.size() / 2]) / 1e6,
+                double(arrivals[arrivals.size() / 2]) / 1e6, double(restorations[restorations.size() / 2]) / 1e6,
+                arrivals.size(), exact, shortRounds + 1);
+}
 
 void printRound(const char* label, const Round& round)
 {
@@ -132,11 +215,16 @@ int main(int argc, char** argv)
 
     if (arrivals.empty()) {
         std::printf("no round delivered all %d characters within %d ms\n", textLength, arrivalTimeoutMs);
-        return EXIT_SUCCESS;
+    } else {
+        std::sort(arrivals.begin(), arrivals.end());
+        const double median = double(arrivals[arrivals.size() / 2]) / 1e6;
+        std::printf("median arrival of the last character: %.2f ms for %d characters (%.3f ms per character)\n", median,
+                    textLength, median / textLength);
     }
-    std::sort(arrivals.begin(), arrivals.end());
-    const double median = double(arrivals[arrivals.size() / 2]) / 1e6;
-    std::printf("median arrival of the last character: %.2f ms for %d characters (%.3f ms per character)\n", median,
-                textLength, median / textLength);
+
+    // What characters the layout lacks cost: each is put on a spare key for the burst, which every
+    // client (the receiver too) answers by reading the keymap again.
+    benchSpareKeys(delivery, receiver, false);
+    benchSpareKeys(delivery, receiver, true);
     return EXIT_SUCCESS;
 }

@@ -37,6 +37,8 @@ packages=(
     libglib2.0-bin desktop-file-utils
     # the Debian package (the icon tool, dpkg-shlibdeps) and its check (scripts/package-check.sh)
     qt6-svg-dev dpkg-dev lintian appstream libcap2-bin file binutils man-db
+    # typing characters the layout lacks: xterm running cat, a receiver that looks its keys up through Xlib
+    xterm
 )
 
 missing=()

@@ -7,9 +7,12 @@
 #include "platform/x11/xcbxkb.h"
 #include "platform/x11/xhandles.h"
 #include "processing/processdata.h"
+#include "support/configuredsettings.h"
 #include "support/fixedclock.h"
+#include "support/pseudoterminal.h"
 #include "support/receiver/receiverprocess.h"
 #include "support/requiredskip.h"
+#include "support/simscaleprocess.h"
 #include "support/temporaryprofile.h"
 #include "support/xvfbserver.h"
 #include "ui/mainwindow.h"
@@ -17,10 +20,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -92,6 +98,20 @@ public:
         return std::find(keysyms, keysyms + count, keysym) != keysyms + count;
     }
 
+    // The whole core keyboard mapping: what every key carries on every level.
+    QList<quint32> keyboardMapping() const
+    {
+        const xcb_setup_t* setup = xcb_get_setup(m_connection.get());
+        const xcb_get_keyboard_mapping_cookie_t cookie = xcb_get_keyboard_mapping(
+            m_connection.get(), setup->min_keycode, uint8_t(setup->max_keycode - setup->min_keycode + 1));
+        const XcbReply<xcb_get_keyboard_mapping_reply_t> reply(
+            xcb_get_keyboard_mapping_reply(m_connection.get(), cookie, nullptr));
+        if (!reply)
+            return {};
+        const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(reply.get());
+        return QList<quint32>(keysyms, keysyms + xcb_get_keyboard_mapping_keysyms_length(reply.get()));
+    }
+
 private:
     xcb_xkb_get_state_reply_t* state() const
     {
@@ -139,6 +159,79 @@ protected:
 
 const QStringList weighingLineKeys = {"1", "2", ".", "5", "Tab", "k", "g", "Tab", "Return"};
 
+// The receiver's tokens back into the characters they stand for.
+QString typedText(const QStringList& keys)
+{
+    QString text;
+    for (QString key : keys) {
+        for (const QString& prefix : {QStringLiteral("Shift+"), QStringLiteral("AltGr+")}) {
+            if (key.size() > prefix.size() && key.startsWith(prefix))
+                key.remove(0, prefix.size());
+        }
+        text += key == u"Space" ? QStringLiteral(" ") : key;
+    }
+    return text;
+}
+
+// An xterm running `cat` into a file: a third party's window that looks its keys up through Xlib and
+// XKB, unlike Qt, which keeps a libxkbcommon keymap of its own.
+class XtermCat
+{
+public:
+    ~XtermCat() { stop(); }
+
+    // Empty when it runs with the keyboard focus, else what went wrong.
+    QString start(const QString& outputFile)
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xterm")).isEmpty())
+            return QStringLiteral("xterm is not installed");
+        const QString ready = outputFile + QStringLiteral(".ready");
+        QFile::remove(ready);
+        // Raw, so that every byte reaches the file at once, as typed; the marker says it is raw.
+        const QString command = QStringLiteral("stty raw -echo && : > '%1' && exec cat > '%2'").arg(ready, outputFile);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        m_process.setProcessEnvironment(environment);
+        m_process.start(QStringLiteral("xterm"),
+                        {QStringLiteral("-u8"), QStringLiteral("-class"), m_class, QStringLiteral("-e"),
+                         QStringLiteral("sh"), QStringLiteral("-c"), command});
+        if (!m_process.waitForStarted(5000))
+            return m_process.errorString();
+        // Only a mapped window takes the focus; a window found before xterm has mapped it refuses it.
+        QProcess search;
+        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
+                                                 QStringLiteral("--onlyvisible"), QStringLiteral("--class"), m_class});
+        if (!search.waitForFinished(10000) || search.exitCode() != 0)
+            return QStringLiteral("its window did not show");
+        const QByteArray window = search.readAllStandardOutput().split('\n').value(0).trimmed();
+        // Without a window manager nothing gives a new window the focus.
+        const auto focus = [&] {
+            QProcess xdotool;
+            xdotool.start(QStringLiteral("xdotool"),
+                          {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(window)});
+            return xdotool.waitForFinished(5000) && xdotool.exitStatus() == QProcess::NormalExit &&
+                   xdotool.exitCode() == 0;
+        };
+        if (!QTest::qWaitFor(focus, 10000))
+            return QStringLiteral("it could not be given the focus");
+        if (!QTest::qWaitFor([&] { return QFile::exists(ready); }, 10000))
+            return QStringLiteral("its terminal was not made raw");
+        return {};
+    }
+
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+private:
+    QProcess m_process;
+    const QString m_class = QStringLiteral("KweltaXtermCat");
+};
+
 } // namespace
 
 class TestKeystrokes : public QObject
@@ -165,6 +258,10 @@ private slots:
     void isInertWithoutADisplayOrXTest();
     void typesPolishCharactersWhereTheServerTakesAPolishKeymap_data();
     void typesPolishCharactersWhereTheServerTakesAPolishKeymap();
+    void typesCharactersTheLayoutLacksExactly_data();
+    void typesCharactersTheLayoutLacksExactly();
+    void namesWhatNoSpareKeyIsLeftFor();
+    void programTypesAScaleResultWhoseUnitTheLayoutLacks();
 
 private:
     // Waits for the sentinel and answers the keys that came before it.
@@ -182,12 +279,16 @@ private:
     std::unique_ptr<KeyboardInjector> m_keyboard;
     std::unique_ptr<ProcessData> m_processData;
     bool m_keymapChanged = false;
+    // The US keymap as the server had it before anything was typed.
+    QList<quint32> m_usMapping;
 };
 
 void TestKeystrokes::initTestCase()
 {
     QVERIFY(m_folder.isValid());
     QVERIFY2(m_server.isUsable(), "the X server has no XKB extension");
+    QVERIFY2(runSetxkbmap(QStringLiteral("us")).isEmpty(), "the US keymap could not be set");
+    m_usMapping = m_server.keyboardMapping();
     QVERIFY2(m_receiver.start(QStringLiteral(KWELTA_RECEIVER_PATH)), qPrintable(m_receiver.errorString()));
 
     m_keyboard = createKeyboardInjector();
@@ -283,8 +384,8 @@ void TestKeystrokes::typesIntoTheFocusedWindow_data()
     QTest::newRow("script text in both cases")
         << false << QStringLiteral("Ab:m") << line << QStringList{"Shift+A", "b", "1", "2", ".", "5"}
         << QByteArray("Ab12.5");
-    QTest::newRow("character the layout lacks is skipped")
-        << false << QStringLiteral("xąy") << line << QStringList{"x", "y"} << QByteArray("xąy");
+    QTest::newRow("character the layout lacks, on a spare key")
+        << false << QStringLiteral("xąy") << line << QStringList{"x", "ą", "y"} << QByteArray("xąy");
     QTest::newRow("key token Enter") << false << QStringLiteral(":m:$0D") << line
                                      << QStringList{"1", "2", ".", "5", "Return"} << QByteArray("12.5");
     QTest::newRow("key token F1") << false << QStringLiteral("a:$70b") << line << QStringList{"a", "F1", "b"}
@@ -462,6 +563,170 @@ void TestKeystrokes::typesPolishCharactersWhereTheServerTakesAPolishKeymap()
     m_processData->setOptions(m_options);
     m_processData->takeScaleText("     12.5 kg\r\n");
     QCOMPARE(keysBeforeSentinel(), (QStringList{"z", "AltGr+ą", "b"}));
+}
+
+void TestKeystrokes::typesCharactersTheLayoutLacksExactly_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<bool>("xterm");
+    QTest::addColumn<QString>("text");
+
+    const QString weighing = QStringLiteral("12.345 µg Zażółć");
+    const QString signs = QStringLiteral("± 0.5 °C Ω");
+    for (const bool xterm : {false, true}) {
+        const char* target = xterm ? "xterm" : "receiver";
+        QTest::addRow("us, %s, µg Zażółć", target) << "us" << xterm << weighing;
+        QTest::addRow("us, %s, ± °C Ω", target) << "us" << xterm << signs;
+        // The Polish layout has µ, ±, ° and Ω behind AltGr, but no ≤ or ‰.
+        QTest::addRow("pl, %s, everything", target)
+            << "pl" << xterm << weighing + QLatin1Char(' ') + signs + QStringLiteral(" ≤ 2‰");
+    }
+}
+
+// A wrong or missing unit in a lab record is the worst fault there is: every character of the output
+// arrives as it is, whether the layout has a key for it or not, and the keymap is left as it was.
+void TestKeystrokes::typesCharactersTheLayoutLacksExactly()
+{
+    QFETCH(QString, layout);
+    QFETCH(bool, xterm);
+    QFETCH(QString, text);
+
+    // Spare keys still held from earlier typing are emptied shortly after it.
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.keyboardMapping(), m_usMapping, keyTimeoutMs);
+    if (layout != u"us") {
+        m_keymapChanged = true;
+        if (const QString failure = runSetxkbmap(layout); !failure.isEmpty())
+            SKIP_UNLESS_REQUIRED(qPrintable(QStringLiteral("setxkbmap could not set a keymap: ") + failure));
+        constexpr xcb_keysym_t aogonek = 0x1b1;
+        if (!m_server.carriesKeysym(aogonek))
+            SKIP_UNLESS_REQUIRED("This X server kept its keymap after setxkbmap: no key carries 'ą'");
+    }
+    const QList<quint32> before = m_server.keyboardMapping();
+
+    XtermCat terminal;
+    const QString typedFile = m_folder.filePath(QStringLiteral("xterm.txt"));
+    QFile::remove(typedFile);
+    if (xterm) {
+        if (const QString failure = terminal.start(typedFile); !failure.isEmpty())
+            SKIP_UNLESS_REQUIRED(qPrintable(QStringLiteral("xterm cannot run here: ") + failure));
+    }
+
+    DeliveryRecord record;
+    m_processData->delivery().setRecord(&record);
+    m_processData->delivery().typeText(text.toUtf8() + (xterm ? "\r" : ""));
+    m_processData->delivery().setRecord(nullptr);
+    QCOMPARE(record.untypable, QString());
+    QCOMPARE(record.typing, DeliveryRecord::Typing::Typed);
+
+    if (xterm) {
+        // The CR comes last: once it is there, so is everything before it.
+        const auto typed = [&] {
+            QFile file(typedFile);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(typed().endsWith('\r'), keyTimeoutMs);
+        QCOMPARE(QString::fromUtf8(typed()), text + QLatin1Char('\r'));
+        terminal.stop();
+        // The focus went nowhere with the terminal, whatever the receiver last reported.
+        QVERIFY2(m_receiver.activate(), qPrintable(m_receiver.errorString()));
+    } else {
+        QCOMPARE(typedText(keysBeforeSentinel()), text);
+    }
+
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.keyboardMapping(), before, keyTimeoutMs);
+}
+
+// With every spare key taken, a further character is named as not typed, never typed as another.
+void TestKeystrokes::namesWhatNoSpareKeyIsLeftFor()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.keyboardMapping(), m_usMapping, keyTimeoutMs);
+    QString text;
+    for (char16_t letter = u'а'; letter <= u'я'; ++letter)
+        text += QChar(letter);
+    for (char16_t letter = u'α'; letter <= u'ω'; ++letter)
+        text += QChar(letter);
+
+    QStringList notTyped;
+    const QMetaObject::Connection connection = connect(&m_processData->delivery(), &Delivery::charactersNotTyped, this,
+                                                       [&](const QString& characters) { notTyped += characters; });
+    DeliveryRecord record;
+    m_processData->delivery().setRecord(&record);
+    m_processData->delivery().typeText(text.toUtf8());
+    m_processData->delivery().setRecord(nullptr);
+    disconnect(connection);
+
+    const QString typed = typedText(keysBeforeSentinel());
+    QVERIFY2(!typed.isEmpty(), "no character went out on a spare key");
+    QVERIFY2(!record.untypable.isEmpty(), "this server has more spare keys than the text has characters");
+    QCOMPARE(typed + record.untypable, text);
+    QCOMPARE(notTyped, QStringList{record.untypable});
+    QCOMPARE(record.typing, DeliveryRecord::Typing::Typed);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.keyboardMapping(), m_usMapping, keyTimeoutMs);
+}
+
+// The same end to end: the program as a user starts it, a serial port open at its start, the
+// simulated scale's print, and the program's script adding the unit and text the US layout lacks.
+void TestKeystrokes::programTypesAScaleResultWhoseUnitTheLayoutLacks()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.keyboardMapping(), m_usMapping, keyTimeoutMs);
+    TemporaryProfile profile;
+    NoMachineSerialPorts noDevices;
+
+    // A portable copy of the program, so that its script.txt lies beside it in a folder of the test's.
+    const QString programDir = profile.filePath(QStringLiteral("program"));
+    QVERIFY(QDir().mkpath(programDir));
+    const QFileInfo built(QStringLiteral(KWELTA_PROGRAM_PATH));
+    for (const QString& name : {built.fileName(), QStringLiteral("kwelta.PLK"), QStringLiteral("kwelta.ENG")})
+        QVERIFY2(QFile::copy(built.dir().filePath(name), programDir + u'/' + name), qPrintable(name));
+    QFile scriptFile(programDir + QStringLiteral("/script.txt"));
+    QVERIFY(scriptFile.open(QIODevice::WriteOnly));
+    scriptFile.write(":m µg Zażółć ± 0.5 °C Ω:$0D");
+    scriptFile.close();
+    const QString outputFile = profile.filePath(QStringLiteral("results.txt"));
+    QCOMPARE(writeConfiguredSettings(profile, outputFile,
+                                     {{"ComOpenOnStart", "1"}, {"Baud", "12"}, {"AdvancedOptions", "1"}}),
+             QSettings::NoError);
+
+    SimScaleProcess scale(QStringLiteral(KWELTA_SIMSCALE_PATH));
+    QVERIFY(scale.start(portsFolder(profile) + QStringLiteral("/COM1"),
+                        {QStringLiteral("--baud"), QStringLiteral("9600")}));
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(programDir + u'/' + built.fileName());
+    QVERIFY2(program.waitForStarted(keyTimeoutMs), qPrintable(program.errorString()));
+    const auto stopProgram = [&] {
+        program.terminate();
+        if (!program.waitForFinished(keyTimeoutMs))
+            program.kill();
+        program.waitForFinished(keyTimeoutMs);
+    };
+    const auto stopAnyway = qScopeGuard(stopProgram);
+    // Nothing tells from outside when the port is open: the scale prints until a result is written.
+    const auto written = [&] { return QFileInfo(outputFile).size() > 0; };
+    for (int attempt = 0; attempt < 20 && !written(); ++attempt) {
+        scale.command("print\n");
+        m_receiver.waitFor(written, 1000);
+    }
+    QVERIFY2(written(), "the program wrote no result");
+    // Whatever those prints typed, and wherever the program's start put the focus, is done with; the
+    // result that counts comes from one print into the receiver.
+    m_receiver.waitFor([] { return false; }, 1000);
+    QVERIFY2(m_receiver.activate(), qPrintable(m_receiver.errorString()));
+    m_receiver.clearKeys();
+    scale.command("print\n");
+    QVERIFY(m_receiver.waitFor([&] { return m_receiver.keys().contains(QStringLiteral("Return")); }, keyTimeoutMs));
+    QCOMPARE(typedText(m_receiver.keys()), QStringLiteral("12.345 µg Zażółć ± 0.5 °C ΩReturn"));
+    // Ended while it still holds the spare keys: the server keeps a keymap change after its client is
+    // gone, so the program empties them on its way out. Nothing else would empty them once it is gone;
+    // the wait is for the server, which may answer this connection before it reads the program's last
+    // requests.
+    stopProgram();
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.keyboardMapping(), m_usMapping, keyTimeoutMs);
 }
 
 int main(int argc, char** argv)

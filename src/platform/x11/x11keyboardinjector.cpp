@@ -1,19 +1,40 @@
 #include "platform/x11/x11keyboardinjector.h"
 
+#include "platform/virtualkeysyms.h"
 #include "platform/x11/xcbxkb.h"
 #include "platform/x11/xhandles.h"
 #include "platform/x11/xkbcharactermap.h"
 
 #include <QLoggingCategory>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 #include <xkbcommon/xkbcommon-x11.h>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <memory>
+#include <set>
+#include <vector>
 
 Q_DECLARE_LOGGING_CATEGORY(lcKeyboard)
+
+namespace {
+
+// How long a spare key keeps the character it was given after the burst has reached the server. Every
+// client rereads the keymap when it handles the change's notification, and looks the key up only
+// when it gets to the key event behind it: a receiver that is busy (a loaded machine, a slow program)
+// may do that a good while later, and would then find the key empty again and lose the character.
+// The key means nothing else meanwhile, so holding it longer costs nothing.
+constexpr std::chrono::milliseconds spareKeyHoldTime{500};
+
+// X keycodes travel in one byte and start at 8.
+constexpr xcb_keycode_t firstXKeycode = 8;
+constexpr xcb_keycode_t lastXKeycode = 255;
+
+} // namespace
 
 struct X11KeyboardInjector::Connection
 {
@@ -29,8 +50,23 @@ struct X11KeyboardInjector::Connection
     bool inBurst = false;
     bool keymapStale = false;
 
+    // Keys with no keysym and no modifier in the keymap, the highest first: the ones a character the
+    // layout lacks is put on for a burst, as no key press of the user's can mean anything there.
+    std::vector<xcb_keycode_t> spareKeys;
+    // The spare keys that carry a character of ours now, until they are emptied again.
+    std::map<xcb_keycode_t, xcb_keysym_t> boundKeys;
+    // The keymap changes of the current burst, checked for errors at its end.
+    std::vector<xcb_void_cookie_t> bindings;
+    std::unique_ptr<QTimer> releaseTimer;
+
+    ~Connection();
     bool open();
     bool loadKeymap();
+    void findSpareKeys();
+    void forgetLostBindings();
+    std::optional<KeyChord> bindSpareKey(char32_t character);
+    void releaseSpareKeys();
+    bool sync();
     void readState();
     void drainEvents();
     const XkbCharacterMap& currentMap();
@@ -56,6 +92,14 @@ bool X11KeyboardInjector::Connection::open()
         return false;
     }
     root = screens.data->root;
+
+    releaseTimer = std::make_unique<QTimer>();
+    releaseTimer->setSingleShot(true);
+    releaseTimer->setInterval(spareKeyHoldTime);
+    releaseTimer->callOnTimeout([this] {
+        if (usable())
+            releaseSpareKeys();
+    });
 
     const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(c(), &xcb_test_id);
     if (!xtest || !xtest->present) {
@@ -102,8 +146,130 @@ bool X11KeyboardInjector::Connection::loadKeymap()
     }
     keymap.reset(loaded);
     maps.clear();
+    forgetLostBindings();
+    findSpareKeys();
     qCDebug(lcKeyboard) << "Keymap read:" << xkb_keymap_num_layouts(loaded) << "groups";
     return true;
+}
+
+X11KeyboardInjector::Connection::~Connection()
+{
+    // The keys are emptied before the connection closes: nothing else would ever empty them.
+    releaseTimer.reset();
+    if (!usable() || boundKeys.empty())
+        return;
+    releaseSpareKeys();
+    // Closing a Unix socket with unread data on our side (the notifications of our own changes) makes
+    // the server's next read fail, and it drops the connection with our last requests unread. The
+    // round trip has it handle them, and leaves nothing unread.
+    sync();
+}
+
+void X11KeyboardInjector::Connection::findSpareKeys()
+{
+    spareKeys.clear();
+    // A key in the modifier map would also set its modifier when pressed for a character.
+    std::set<xcb_keycode_t> modifierKeys;
+    const XcbReply<xcb_get_modifier_mapping_reply_t> modifiers(
+        xcb_get_modifier_mapping_reply(c(), xcb_get_modifier_mapping(c()), nullptr));
+    if (!modifiers)
+        return;
+    const xcb_keycode_t* modifierCodes = xcb_get_modifier_mapping_keycodes(modifiers.get());
+    modifierKeys.insert(modifierCodes, modifierCodes + xcb_get_modifier_mapping_keycodes_length(modifiers.get()));
+
+    const xkb_keycode_t first = std::max<xkb_keycode_t>(xkb_keymap_min_keycode(keymap.get()), firstXKeycode);
+    const xkb_keycode_t last = std::min<xkb_keycode_t>(xkb_keymap_max_keycode(keymap.get()), lastXKeycode);
+    for (xkb_keycode_t key = last; key >= first; --key) {
+        bool empty = !modifierKeys.contains(xcb_keycode_t(key));
+        const xkb_layout_index_t layouts = xkb_keymap_num_layouts_for_key(keymap.get(), key);
+        for (xkb_layout_index_t layout = 0; empty && layout < layouts; ++layout) {
+            const xkb_level_index_t levels = xkb_keymap_num_levels_for_key(keymap.get(), key, layout);
+            for (xkb_level_index_t level = 0; empty && level < levels; ++level) {
+                const xkb_keysym_t* keysyms = nullptr;
+                empty = xkb_keymap_key_get_syms_by_level(keymap.get(), key, layout, level, &keysyms) == 0;
+            }
+        }
+        if (empty)
+            spareKeys.push_back(xcb_keycode_t(key));
+    }
+    qCDebug(lcKeyboard) << spareKeys.size() << "spare keys";
+}
+
+void X11KeyboardInjector::Connection::forgetLostBindings()
+{
+    // A new keymap (setxkbmap, another program) may have replaced what we put on a key; such a key is
+    // no longer ours to type with or to empty.
+    for (auto it = boundKeys.begin(); it != boundKeys.end();) {
+        const xkb_keysym_t* keysyms = nullptr;
+        const int count = xkb_keymap_key_get_syms_by_level(keymap.get(), it->first, 0, 0, &keysyms);
+        if (count == 1 && keysyms[0] == it->second)
+            ++it;
+        else
+            it = boundKeys.erase(it);
+    }
+}
+
+std::optional<KeyChord> X11KeyboardInjector::Connection::bindSpareKey(char32_t character)
+{
+    // Outside a burst nothing is pressed, and a key changed for nothing would stay changed.
+    const xcb_keysym_t keysym = character < 0x20 ? XKB_KEY_NoSymbol : keysymForCharacter(character);
+    if (!inBurst || keysym == XKB_KEY_NoSymbol)
+        return std::nullopt;
+    for (const auto& [key, bound] : boundKeys) {
+        if (bound == keysym)
+            return KeyChord{key, false, false};
+    }
+    // A key that carries another character is never given a new one while it is held: the receiver
+    // may still have to look up an earlier press of it, and would then type the new character.
+    const auto spare = std::find_if(spareKeys.cbegin(), spareKeys.cend(),
+                                    [this](xcb_keycode_t key) { return !boundKeys.contains(key); });
+    if (spare == spareKeys.cend()) {
+        qCInfo(lcKeyboard) << "No spare key left for" << Qt::hex << quint32(character);
+        return std::nullopt;
+    }
+    // Both levels carry it, so that the key types it whatever the Shift state, in every group (a key
+    // with one group serves them all).
+    const xcb_keysym_t keysyms[2] = {keysym, keysym};
+    // The server sends every client its notification of the change before it handles the key events
+    // queued behind it on this connection, so each receiver rereads the keymap before the key arrives.
+    bindings.push_back(xcb_change_keyboard_mapping_checked(c(), 1, *spare, 2, keysyms));
+    boundKeys.emplace(*spare, keysym);
+    return KeyChord{*spare, false, false};
+}
+
+void X11KeyboardInjector::Connection::releaseSpareKeys()
+{
+    if (boundKeys.empty())
+        return;
+    // Only a key that still carries our character is emptied: a keymap set since then (setxkbmap) may
+    // have given it a meaning of its own, which this must not take away.
+    std::vector<std::pair<xcb_keycode_t, xcb_get_keyboard_mapping_cookie_t>> reads;
+    for (const auto& [key, keysym] : boundKeys)
+        reads.emplace_back(key, xcb_get_keyboard_mapping(c(), key, 1));
+    for (const auto& [key, cookie] : reads) {
+        const XcbReply<xcb_get_keyboard_mapping_reply_t> reply(xcb_get_keyboard_mapping_reply(c(), cookie, nullptr));
+        if (!reply)
+            continue;
+        const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(reply.get());
+        const int count = xcb_get_keyboard_mapping_keysyms_length(reply.get());
+        const xcb_keysym_t ours = boundKeys.at(key);
+        const bool stillOurs = std::all_of(keysyms, keysyms + count, [ours](xcb_keysym_t keysym) {
+            return keysym == ours || keysym == XKB_KEY_NoSymbol;
+        });
+        if (!stillOurs)
+            continue;
+        const xcb_keysym_t none = XKB_KEY_NoSymbol;
+        xcb_change_keyboard_mapping(c(), 1, key, 1, &none);
+    }
+    boundKeys.clear();
+    xcb_flush(c());
+}
+
+bool X11KeyboardInjector::Connection::sync()
+{
+    const XcbReply<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(c(), xcb_get_input_focus(c()), nullptr));
+    return reply != nullptr;
 }
 
 void X11KeyboardInjector::Connection::readState()
@@ -180,16 +346,33 @@ void X11KeyboardInjector::endBurst(BurstDone done)
         return;
     }
     m_x->inBurst = false;
-    xcb_flush(m_x->c());
+    bool delivered = true;
+    if (m_x->bindings.empty()) {
+        xcb_flush(m_x->c());
+    } else {
+        // The round trip is also what the hold time counts from: the server has handled every event.
+        delivered = m_x->sync();
+        for (const xcb_void_cookie_t cookie : m_x->bindings) {
+            if (const XcbReply<xcb_generic_error_t> error{xcb_request_check(m_x->c(), cookie)}) {
+                qCInfo(lcKeyboard) << "The X server refused a spare key its character: error" << error->error_code;
+                delivered = false;
+            }
+        }
+        m_x->bindings.clear();
+    }
+    if (!m_x->boundKeys.empty())
+        m_x->releaseTimer->start();
     if (done)
-        done(!xcb_connection_has_error(m_x->c()));
+        done(delivered && !xcb_connection_has_error(m_x->c()));
 }
 
 std::optional<KeyChord> X11KeyboardInjector::chordForCharacter(char32_t character)
 {
     if (!m_x->usable())
         return std::nullopt;
-    return m_x->currentMap().chordForCharacter(character);
+    if (const std::optional<KeyChord> chord = m_x->currentMap().chordForCharacter(character))
+        return chord;
+    return m_x->bindSpareKey(character);
 }
 
 std::optional<quint32> X11KeyboardInjector::keyForVirtualKey(quint8 virtualKey)
