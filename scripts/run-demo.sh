@@ -15,6 +15,12 @@ format=${SCALE_FORMAT:-"%11.3f kg\\r\\n"}
 ports="$profile/config/Ostrel/Kwelta/ports"
 control="$profile/scale-control"
 mkdir -p "$ports" "$profile/data"
+# A desktop session sets it; a root shell or a bare login does not, and Qt then warns at every start.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    export XDG_RUNTIME_DIR="$profile/runtime"
+    mkdir -p "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+fi
 rm -f "$ports/COM1" "$ports/COM2" "$control" "$profile/scale.log"
 ln -s /nonexistent/demo-com1 "$ports/COM1"
 mkfifo "$control"
