@@ -16,8 +16,10 @@ all: build
 deps:
 	@scripts/install-deps.sh
 
+# Once: afterwards the build itself runs CMake again when a CMakeLists.txt changed.
 configure: deps
-	@$(CMAKE) -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKWELTA_WERROR=ON
+	@[ -f $(BUILD_DIR)/build.ninja ] || \
+		$(CMAKE) -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKWELTA_WERROR=ON
 
 build: configure
 	@$(CMAKE) --build $(BUILD_DIR)
@@ -29,7 +31,9 @@ translations: configure
 # The program against the simulated scale, in a demo profile of its own under the build folder, so a
 # user's own settings stay untouched.
 DEMO_PROFILE ?= $(abspath $(BUILD_DIR))/demo-profile
-run: build
+# Builds only what it runs, not the tests and benchmarks.
+run: configure
+	@$(CMAKE) --build $(BUILD_DIR) --target kwelta kwelta_language_modules kwelta-simscale
 	@scripts/run-demo.sh $(BUILD_DIR) $(DEMO_PROFILE)
 
 # A PNG of each of the window's six panels, made under an X server of its own: at the scale factor 1,
