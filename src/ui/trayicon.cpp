@@ -15,11 +15,58 @@
 #include <QTimer>
 #include <QWidget>
 
+namespace {
+
+QtMessageHandler handlerBeforeTrayIcon = nullptr;
+
+void dropTrayWatcherWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message.contains(QLatin1StringView("systemTrayWindowChanged")))
+        return;
+    if (handlerBeforeTrayIcon)
+        handlerBeforeTrayIcon(type, context, message);
+    else
+        qt_message_output(type, context, message);
+}
+
+// Qt's tray icon (the X11 build of QtWidgets) connects by name, when it is shown, to a signal that only
+// the xcb plugin's native interface has, and elsewhere (Wayland, offscreen) warns at every start that
+// there is no such signal. Nothing is missing there: the icon goes through the desktop's StatusNotifier
+// instead. That one message is dropped while the icon is made or shown; every other goes on as before.
+class TrayWatcherWarningFilter
+{
+public:
+    TrayWatcherWarningFilter()
+        : m_active(QGuiApplication::platformName() != u"xcb")
+    {
+        if (m_active)
+            handlerBeforeTrayIcon = qInstallMessageHandler(dropTrayWatcherWarning);
+    }
+    ~TrayWatcherWarningFilter()
+    {
+        if (m_active)
+            qInstallMessageHandler(handlerBeforeTrayIcon);
+    }
+    TrayWatcherWarningFilter(const TrayWatcherWarningFilter&) = delete;
+    TrayWatcherWarningFilter& operator=(const TrayWatcherWarningFilter&) = delete;
+
+private:
+    bool m_active;
+};
+
+QSystemTrayIcon* newSystemTrayIcon(QObject* parent)
+{
+    const TrayWatcherWarningFilter filter;
+    return new QSystemTrayIcon(parent);
+}
+
+} // namespace
+
 TrayIcon::TrayIcon(QWidget& window, std::unique_ptr<NotificationAreaWatcher> watcher)
     : QObject(&window)
     , m_window(window)
     , m_menu(std::make_unique<QMenu>())
-    , m_icon(new QSystemTrayIcon(this))
+    , m_icon(newSystemTrayIcon(this))
     , m_watcher(std::move(watcher))
     , m_singleClick(new QTimer(this))
 {
@@ -177,8 +224,10 @@ bool TrayIcon::isVisible() const
 
 void TrayIcon::setVisible(bool visible)
 {
-    if (!m_removed)
+    if (!m_removed) {
+        const TrayWatcherWarningFilter filter;
         m_icon->setVisible(visible);
+    }
 }
 
 void TrayIcon::remove()
@@ -215,8 +264,10 @@ void TrayIcon::windowMinimised()
 {
     if (m_removed || !m_window.isMinimized() || !trayAvailable())
         return;
-    if (!m_icon->isVisible())
+    if (!m_icon->isVisible()) {
+        const TrayWatcherWarningFilter filter;
         m_icon->show();
+    }
     hideToTray();
 }
 
@@ -252,6 +303,7 @@ void TrayIcon::notificationAreaAppeared()
         return;
     m_icon->hide();
     showFromTray();
+    const TrayWatcherWarningFilter filter;
     m_icon->show();
 }
 
