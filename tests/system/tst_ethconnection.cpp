@@ -594,10 +594,11 @@ void TestEthConnection::udpTakesTheScalesDatagramsOnly()
     QCOMPARE(greeting.data(), QByteArray(1, '\0'));
     QCOMPARE(greeting.senderPort(), int(listener));
 
-    // Another host's datagram is ignored; 127.0.0.2 is a loopback address of its own.
+    // Another host's datagram is ignored; 127.0.0.2 is a loopback address of its own. Long enough for
+    // the cut to keep it, so that only the sender's address can drop it.
     QUdpSocket stranger;
     QVERIFY(stranger.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
-    stranger.writeDatagram("    99.999 kg\r\n", QHostAddress::LocalHost, listener);
+    stranger.writeDatagram("        99.999 kg\r\n", QHostAddress::LocalHost, listener);
     stranger.waitForBytesWritten(waitMs);
     const QByteArray longLine = QByteArray(150, ' ') + "12.345 kg\r\n";
     const QList<QByteArray> sent{QByteArray("\0    1.000 kg\r\n", 15), longLine + '\0' + "junk", weight};
