@@ -1,5 +1,6 @@
 #include "core/scriptfile.h"
 
+#include "core/filedescriptor.h"
 #include "core/scaletext.h"
 
 #include <QCoreApplication>
@@ -16,26 +17,6 @@ namespace {
 
 // A script is a few lines; anything near this is not one, and reading it whole would hold the window.
 constexpr qint64 scriptSizeLimit = 1024 * 1024;
-
-// Closes the descriptor on every way out.
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd)
-        : m_fd(fd)
-    {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 QString systemError(int error)
 {

@@ -1,5 +1,7 @@
 #include "link/raw_ping.h"
 
+#include "core/filedescriptor.h"
+
 #include "link/linklog.h"
 
 #include <QHostAddress>
@@ -41,25 +43,6 @@ RawPing::EchoId nextEchoId()
     static std::atomic<quint16> sequence{0};
     return {quint16(::getpid()), ++sequence};
 }
-
-class Socket
-{
-public:
-    explicit Socket(int fd)
-        : m_fd(fd)
-    {}
-    ~Socket()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 int openEchoSocket(RawPing::SocketKind kind)
 {
@@ -251,15 +234,15 @@ bool isEchoReply(const QByteArray& packet, SocketKind kind, quint32 source, quin
 
 EchoResult sendEcho(quint32 address, SocketKind kind)
 {
-    const Socket socket(openEchoSocket(kind));
-    if (socket.fd() < 0)
+    const FileDescriptor socket(openEchoSocket(kind));
+    if (!socket.isValid())
         return EchoResult::CannotAsk;
 
     // A raw socket may already hold replies that arrived between its opening and now; none of them can
     // be ours, and reading them first keeps the wait below for what comes after the request.
     QByteArray stale;
     quint32 staleSource = 0;
-    while (readPacket(socket.fd(), stale, staleSource, MSG_DONTWAIT)) {
+    while (readPacket(socket.get(), stale, staleSource, MSG_DONTWAIT)) {
     }
 
     const EchoId id = nextEchoId();
@@ -267,10 +250,10 @@ EchoResult sendEcho(quint32 address, SocketKind kind)
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(address);
-    if (::sendto(socket.fd(), request.constData(), request.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+    if (::sendto(socket.get(), request.constData(), request.size(), 0, reinterpret_cast<const sockaddr*>(&to),
                  sizeof to) != request.size())
         return EchoResult::Silent;
-    return awaitReply(socket.fd(), kind, address, id);
+    return awaitReply(socket.get(), kind, address, id);
 }
 
 } // namespace RawPing

@@ -1,5 +1,6 @@
 #include "processing/delivery.h"
 
+#include "core/filedescriptor.h"
 #include "core/scaletext.h"
 #include "platform/keyboardinjector.h"
 #include "processing/processingoptions.h"
@@ -30,19 +31,15 @@ struct AppendFailure
 // file's length before it, so the next record never follows half of this one.
 std::optional<AppendFailure> appendWhole(const QByteArray& path, const QByteArray& text)
 {
-    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    FileDescriptor file(::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666));
+    const int fd = file.get();
     if (fd < 0)
         return AppendFailure{errno};
     struct stat status = {};
-    if (::fstat(fd, &status) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return AppendFailure{error};
-    }
-    if (!S_ISREG(status.st_mode)) {
-        ::close(fd);
+    if (::fstat(fd, &status) != 0)
+        return AppendFailure{errno};
+    if (!S_ISREG(status.st_mode))
         return AppendFailure{0, true};
-    }
     const off_t before = status.st_size;
     qsizetype done = 0;
     int error = 0;
@@ -61,11 +58,10 @@ std::optional<AppendFailure> appendWhole(const QByteArray& path, const QByteArra
         // Should even this fail, nothing more can be done here; the user is told all the same.
         const bool cutBack = ::ftruncate(fd, before) == 0;
         Q_UNUSED(cutBack)
-        ::close(fd);
         return AppendFailure{error};
     }
     // A network file system may report a failed write only at the close.
-    if (::close(fd) != 0)
+    if (::close(file.release()) != 0)
         return AppendFailure{errno};
     return std::nullopt;
 }
