@@ -111,8 +111,9 @@ bool StandInPortal::start(const QString& program, const Options& options, int ti
 {
     m_lines.clear();
     m_partial.clear();
-    QStringList arguments{QStringLiteral("--version"), QString::number(options.version), QStringLiteral("--answer"),
-                          QString::number(options.startAnswer)};
+    QStringList arguments{QStringLiteral("--version"),   QString::number(options.version),
+                          QStringLiteral("--answer"),    QString::number(options.startAnswer),
+                          QStringLiteral("--key-delay"), QString::number(options.keyDelayMs)};
     if (!options.token.isEmpty())
         arguments << QStringLiteral("--token") << options.token;
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -44,6 +44,8 @@ public:
         uint version = 2;
         uint startAnswer = 0;
         QString token;
+        // How long each key event is in hand; one that comes meanwhile overtakes it.
+        int keyDelayMs = 5;
     };
 
     StandInPortal();
