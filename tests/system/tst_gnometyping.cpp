@@ -29,21 +29,27 @@ constexpr int startTimeoutMs = 40000;
 constexpr int heldKeyWatchMs = 2000;
 // Longer than any pause between two keys of a burst on a busy machine.
 constexpr int quietMs = 700;
-// The script run for each result: every Polish letter, which the layout reaches only through AltGr, the
-// micro sign (AltGr there too), Tab and Enter around the weight as the scale sends it.
-const QByteArray script = "ąęłńóśźż:$09:m µg:$0D";
+// The script run for each result: every Polish letter, which the layout reaches only through AltGr (the
+// capitals through Shift and AltGr together), the micro sign (AltGr there too), Tab and Enter around the
+// weight as the scale sends it.
+const QByteArray script = "ąęłńóśźż ĄĘŁŃÓŚŹŻ:$09:m µg:$0D";
 const QString grantedLog = QStringLiteral("Typing through the RemoteDesktop portal, session");
 
 QString typedResult(const QString& weight)
 {
-    return QStringLiteral("ąęłńóśźż[Tab]%1 µg[Return]").arg(weight);
+    return QStringLiteral("ąęłńóśźż ĄĘŁŃÓŚŹŻ[Tab]%1 µg[Return]").arg(weight);
 }
 
-// The receiver's tokens back into text; keys without text (Tab, Return) as their names in brackets.
+// The receiver's tokens back into text; keys without text (Tab, Return) as their names in brackets. A
+// character is the text the keys produced; the modifiers held for it ("Shift+Ł") do not matter.
 QString typedText(const QStringList& keys)
 {
     QString text;
-    for (const QString& key : keys) {
+    for (QString key : keys) {
+        for (const QString& prefix : {QStringLiteral("Shift+"), QStringLiteral("AltGr+")}) {
+            if (key.size() > prefix.size() && key.size() <= prefix.size() + 2 && key.startsWith(prefix))
+                key.remove(0, prefix.size());
+        }
         if (key == u"Space")
             text += u' ';
         else if (key.size() <= 2)

@@ -35,6 +35,8 @@ constexpr size_t queuedEventLimit = 100000;
 // A compositor that has not taken a key in this time is not typing what the user sees; the call fails
 // and says so.
 constexpr int keyReplyTimeoutMs = 5000;
+// The level of a key that Shift and AltGr together reach.
+constexpr int shiftAltGrLevel = 3;
 // At the program's end, how long the releases of held keys may take together.
 constexpr qint64 releaseTimeoutMs = 2000;
 
@@ -71,9 +73,11 @@ const char* nameOf(KeyboardGrant::Refusal why)
 
 } // namespace
 
-RemoteDesktopKeyboard::RemoteDesktopKeyboard(QDBusConnection bus, uint interfaceVersion)
+RemoteDesktopKeyboard::RemoteDesktopKeyboard(QDBusConnection bus, uint interfaceVersion,
+                                             std::unique_ptr<KeysymLevels> levels)
     : m_bus(std::move(bus))
     , m_version(interfaceVersion)
+    , m_levels(std::move(levels))
 {}
 
 RemoteDesktopKeyboard::~RemoteDesktopKeyboard()
@@ -130,6 +134,13 @@ bool RemoteDesktopKeyboard::isAvailable() const
 void RemoteDesktopKeyboard::beginBurst()
 {
     m_burst.clear();
+    if (m_levels && !m_levels->isKnown()) {
+        m_levels->refresh();
+        if (m_levels->isKnown())
+            qCInfo(lcRemoteDesktop) << "The desktop's keymap is known: characters it lacks are not sent";
+    } else if (m_levels) {
+        m_levels->refresh();
+    }
     if (m_state == State::Idle)
         beginSession();
 }
@@ -181,12 +192,23 @@ void RemoteDesktopKeyboard::endBurst(BurstDone done)
     sendNext();
 }
 
+// mutter looks a keysym up in its current layout and drops it, with only a warning in its log, when no
+// key there has it (a micro sign under "us"): such a character is not typable, and is named so. It
+// reaches the first three levels of a key by pressing Shift or AltGr itself, but types a keysym of the
+// fourth (Ł, Ż, Ó on the Polish layout) as the plain key, a wrong letter: for those both modifiers are
+// held here around the key.
 std::optional<KeyChord> RemoteDesktopKeyboard::chordForCharacter(char32_t character)
 {
     const quint32 keysym = keysymForCharacter(character);
     if (keysym == 0)
         return std::nullopt;
-    return KeyChord{keysym, false, false};
+    if (!m_levels || !m_levels->isKnown())
+        return KeyChord{keysym, false, false};
+    const std::optional<int> level = m_levels->levelOf(keysym);
+    if (!level || *level > shiftAltGrLevel)
+        return std::nullopt;
+    const bool both = *level == shiftAltGrLevel;
+    return KeyChord{keysym, both, both};
 }
 
 std::optional<quint32> RemoteDesktopKeyboard::keyForVirtualKey(quint8 virtualKey)
@@ -197,11 +219,26 @@ std::optional<quint32> RemoteDesktopKeyboard::keyForVirtualKey(quint8 virtualKey
     return quint32(keysym);
 }
 
-// A keysym carries its level itself, so the rules above never need to press a modifier for a
-// character; and a Caps Lock the portal cannot read is better left alone than toggled blindly.
-std::optional<quint32> RemoteDesktopKeyboard::modifierKey(ModifierKey)
+// A keysym carries its level itself for the first three levels; the fourth needs both modifiers held
+// (see chordForCharacter). A Caps Lock the portal cannot read is better left alone than toggled blindly.
+std::optional<quint32> RemoteDesktopKeyboard::modifierKey(ModifierKey modifier)
 {
-    return std::nullopt;
+    if (!m_levels || !m_levels->isKnown())
+        return std::nullopt;
+    quint32 keysym = 0;
+    switch (modifier) {
+    case ModifierKey::Shift:
+        keysym = XKB_KEY_Shift_L;
+        break;
+    case ModifierKey::AltGr:
+        keysym = XKB_KEY_ISO_Level3_Shift;
+        break;
+    case ModifierKey::CapsLock:
+        return std::nullopt;
+    }
+    if (m_levels->levelOf(keysym) != 0)
+        return std::nullopt;
+    return keysym;
 }
 
 bool RemoteDesktopKeyboard::isCapsLockOn()

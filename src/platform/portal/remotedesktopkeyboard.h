@@ -2,6 +2,7 @@
 
 #include "platform/keyboardgrant.h"
 #include "platform/keyboardinjector.h"
+#include "platform/keysymlevels.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -11,6 +12,7 @@
 #include <QVariantMap>
 
 #include <deque>
+#include <memory>
 #include <optional>
 
 class QDBusPendingCallWatcher;
@@ -33,7 +35,8 @@ class RemoteDesktopKeyboard final : public KeyboardGrant, public KeyboardInjecto
     Q_OBJECT
 
 public:
-    explicit RemoteDesktopKeyboard(QDBusConnection bus, uint interfaceVersion);
+    // levels: the desktop's keymap, where it can be read; without it every keysym is taken as typable.
+    RemoteDesktopKeyboard(QDBusConnection bus, uint interfaceVersion, std::unique_ptr<KeysymLevels> levels = {});
     ~RemoteDesktopKeyboard() override;
 
     // The interface's version when the portal answers on the bus with the RemoteDesktop interface
@@ -93,6 +96,7 @@ private:
 
     QDBusConnection m_bus;
     uint m_version;
+    std::unique_ptr<KeysymLevels> m_levels;
     State m_state = State::Idle;
     QDBusObjectPath m_session;
     QString m_requestPath;

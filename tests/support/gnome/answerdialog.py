@@ -36,7 +36,9 @@ def dialog():
                 continue
         except Exception:
             continue
+        # A dialog answered before may linger in the cache; only one on the screen counts.
         frame = find(app, lambda n: n.getRoleName() in ("frame", "dialog", "window") and
+                     n.getState().contains(pyatspi.STATE_SHOWING) and
                      find(n, lambda b: b.getRoleName() == "push button") is not None)
         if frame is not None:
             return frame
@@ -66,6 +68,7 @@ def main():
     answer = sys.argv[1] if len(sys.argv) > 1 else "share"
     timeout = float(sys.argv[2]) if len(sys.argv) > 2 else 20.0
     deadline = time.monotonic() + timeout
+    toggled = 0.0
     while time.monotonic() < deadline:
         frame = dialog()
         if frame is None:
@@ -78,13 +81,22 @@ def main():
                 return 0
             wait(0.1)
             continue
+        # Without the tick, Share grants the screen but no keyboard. The box's state comes back a moment
+        # after the toggle: toggled again only if it has not come in a second.
         box = find(frame, lambda n: n.getRoleName() == "check box")
-        if box is not None and not box.getState().contains(pyatspi.STATE_CHECKED):
-            action = box.queryAction()
-            for i in range(action.nActions):
-                if action.getName(i) in ("toggle", "click"):
-                    action.doAction(i)
-                    break
+        if box is None:
+            wait(0.1)
+            continue
+        if not box.getState().contains(pyatspi.STATE_CHECKED):
+            if time.monotonic() - toggled > 1.0:
+                toggled = time.monotonic()
+                action = box.queryAction()
+                for i in range(action.nActions):
+                    if action.getName(i) in ("toggle", "click"):
+                        action.doAction(i)
+                        break
+            wait(0.1)
+            continue
         share = find(frame, lambda n: n.getRoleName() == "push button" and "Share" in (n.name or ""))
         if share is not None and share.getState().contains(pyatspi.STATE_SENSITIVE):
             if click(share):
