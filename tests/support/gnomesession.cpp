@@ -176,16 +176,21 @@ bool GnomeSession::start(const QString& layout, int timeoutMs)
 
 void GnomeSession::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
+    if (m_runtimeDir.isEmpty())
         return;
     // mutter first (its end ends dbus-run-session, which ends the session bus, and with the bus the
-    // services it started), then the system bus and localed's stand-in, which nothing else ends.
+    // services it started), then the system bus and localed's stand-in, which nothing else ends, even
+    // where mutter has ended by itself (a crash) and dbus-run-session with it. A number whose process
+    // has gone may have been given to another one since: only a process of this session is ended.
     const QStringList pids = fileText(m_runtimeDir + QStringLiteral("/pids")).split(u'\n', Qt::SkipEmptyParts);
     for (auto it = pids.crbegin(); it != pids.crend(); ++it) {
-        if (const pid_t pid = pid_t(it->toInt()); pid > 0)
+        const pid_t pid = pid_t(it->toInt());
+        const QString environment = fileText(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (pid > 0 && environment.contains(QStringLiteral("HOME=") + m_runtimeDir + QChar(0)))
             ::kill(pid, SIGTERM);
     }
-    if (!m_process.waitForFinished(stopTimeoutMs)) {
+    QFile::remove(m_runtimeDir + QStringLiteral("/pids"));
+    if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(stopTimeoutMs)) {
         m_process.kill();
         m_process.waitForFinished(stopTimeoutMs);
     }
