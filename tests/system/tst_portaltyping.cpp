@@ -92,6 +92,7 @@ private slots:
     void refusalTurnsTypingOffOnceAndTheFileGoesOn();
     void sessionClosedByTheDesktopTurnsTypingOff();
     void sessionClosedMidQueueEndsEveryBurstUndelivered();
+    void failedKeyEventTurnsTypingOffOnceAndTheFileGoesOn();
 
 private:
     bool startPortal(const StandInPortal::Options& options);
@@ -453,6 +454,30 @@ void TestPortalTyping::sessionClosedMidQueueEndsEveryBurstUndelivered()
     const QStringList afterClose = lines.mid(lines.indexOf(QStringLiteral("Closed")));
     QVERIFY2(afterClose.filter(QStringLiteral("Keysym")).isEmpty(), qPrintable(lines.join(u'\n')));
     QVERIFY(m_portal->lines(QStringLiteral("Keysym 0x33")).isEmpty());
+}
+
+// The portal answers a key event with an error: typing is off, said once with the reason in the log and
+// as a failure in the status line, the burst is not delivered, and results go on into the file.
+void TestPortalTyping::failedKeyEventTurnsTypingOffOnceAndTheFileGoesOn()
+{
+    StandInPortal::Options options;
+    options.refuseKeys = true;
+    QVERIFY(startPortal(options));
+    startWindow();
+    QVERIFY(!m_form->isMainWindowActive());
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^Typing is off: Failed - NotifyKeyboardKeysym: .*gone")));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^Typing is off")));
+    m_form->processData().takeScaleText(weighingLine.toLatin1());
+    QTRY_VERIFY2_WITH_TIMEOUT(typingStatus()->isVisible(), qPrintable(m_portal->lines().join(u'\n')), answerTimeoutMs);
+    QCOMPARE(typingStatus()->text(), failedText);
+    m_form->processData().takeScaleText(weighingLine.toLatin1());
+    QCOMPARE(fileContents(m_outputFile), weighingFileLine + weighingFileLine);
+    // A round trip on the program's own bus connection: what it sent before has been handled by then.
+    QVERIFY(RemoteDesktopKeyboard::portalVersion(QDBusConnection::sessionBus()));
+    // The first press failed; nothing was sent after it but the release of its key, in case it went down.
+    QCOMPARE(m_portal->lines(QStringLiteral("Refused keysym")),
+             (QStringList{"Refused keysym 0x33 1", "Refused keysym 0x33 0"}));
 }
 
 int main(int argc, char** argv)

@@ -116,6 +116,8 @@ bool StandInPortal::start(const QString& program, const Options& options, int ti
                           QStringLiteral("--key-delay"), QString::number(options.keyDelayMs)};
     if (!options.token.isEmpty())
         arguments << QStringLiteral("--token") << options.token;
+    if (options.refuseKeys)
+        arguments << QStringLiteral("--refuse-keys");
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_stopping = false;
     m_process.start(program, arguments);

@@ -46,6 +46,8 @@ public:
         QString token;
         // How long each key event is in hand; one that comes meanwhile overtakes it.
         int keyDelayMs = 5;
+        // Every key event is answered with an error.
+        bool refuseKeys = false;
     };
 
     StandInPortal();

@@ -15,7 +15,8 @@
 //
 // Arguments: --version <n> (the interface's version, 2 by default), --answer <n> (the Response code
 // Start answers with: 0 granted, 1 cancelled by the user, 2 other), --token <t> (the restore token a
-// grant hands out), --key-delay <ms> (how long a key event is in hand, 5 by default). A line "close" on
+// grant hands out), --key-delay <ms> (how long a key event is in hand, 5 by default), --refuse-keys
+// (every key event is answered with an error, as by a compositor that has gone). A line "close" on
 // stdin closes the session from the desktop's side.
 //
 // Key events are taken as xdg-desktop-portal takes them: each call in a thread of its own, forwarded
@@ -97,12 +98,13 @@ class RemoteDesktop : public QObject, protected QDBusContext
     Q_PROPERTY(uint AvailableDeviceTypes READ availableDeviceTypes)
 
 public:
-    RemoteDesktop(QDBusConnection bus, uint version, uint startAnswer, QString token, int keyDelayMs)
+    RemoteDesktop(QDBusConnection bus, uint version, uint startAnswer, QString token, int keyDelayMs, bool refuseKeys)
         : m_bus(std::move(bus))
         , m_version(version)
         , m_startAnswer(startAnswer)
         , m_token(std::move(token))
         , m_keyDelayMs(keyDelayMs)
+        , m_refuseKeys(refuseKeys)
     {}
 
     uint version() const { return m_version; }
@@ -171,6 +173,11 @@ public slots:
         // The real portal refuses input on a session that has not been started with a keyboard.
         if (!isOurSession(session) || !m_started || !(m_devices & 1)) {
             sendErrorReply(QDBusError::AccessDenied, QStringLiteral("Session is not started with a keyboard"));
+            return;
+        }
+        if (m_refuseKeys) {
+            report(QStringLiteral("Refused keysym 0x%1 %2").arg(uint(keysym), 0, 16).arg(state));
+            sendErrorReply(QDBusError::Failed, QStringLiteral("The compositor is gone"));
             return;
         }
         const QString line = QStringLiteral("Keysym 0x%1 %2").arg(uint(keysym), 0, 16).arg(state);
@@ -244,6 +251,7 @@ private:
     uint m_devices = 0;
     bool m_started = false;
     int m_keyDelayMs;
+    bool m_refuseKeys;
     QList<std::pair<QString, QDBusMessage>> m_keysInHand;
 };
 
@@ -261,7 +269,8 @@ int main(int argc, char** argv)
     RemoteDesktop portal(bus, option(QStringLiteral("--version"), QStringLiteral("2")).toUInt(),
                          option(QStringLiteral("--answer"), QStringLiteral("0")).toUInt(),
                          option(QStringLiteral("--token"), QString()),
-                         option(QStringLiteral("--key-delay"), QStringLiteral("5")).toInt());
+                         option(QStringLiteral("--key-delay"), QStringLiteral("5")).toInt(),
+                         arguments.contains(QStringLiteral("--refuse-keys")));
     if (!bus.registerObject(portalPath, &portal, QDBusConnection::ExportAllContents) ||
         !bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"))) {
         std::fprintf(stderr, "standinportal: cannot take the portal's name: %s\n",
