@@ -74,8 +74,11 @@ private slots:
     void refusalLeavesTypingOffAndTheFileWritten();
     void typesExactlyAndLeavesNoKeyHeld();
     void quittingMidBurstLeavesNoKeyHeld();
+    void charactersTheLayoutLacksAreNamedNotTyped();
 
 private:
+    // A session of its own with the keyboard layout, the program's copy and settings in it.
+    void startSession(const QString& layout);
     void startScale();
     void startProgram();
     void stopProgram();
@@ -92,7 +95,7 @@ private:
     // Waits until the receiver has the text, then the repeat delay twice over: a held key shows there.
     void expectTypedAndNothingMore(const QString& expected);
 
-    GnomeSession m_session;
+    std::unique_ptr<GnomeSession> m_session;
     QString m_programPath;
     QString m_portsDir;
     QString m_outputFile;
@@ -107,11 +110,18 @@ void TestGnomeTyping::initTestCase()
 {
     if (const QString reason = GnomeSession::unavailableReason(); !reason.isEmpty())
         SKIP_UNLESS_REQUIRED(qPrintable(QStringLiteral("no headless GNOME here: %1").arg(reason)));
-    QVERIFY2(m_session.start(QStringLiteral("pl")), qPrintable(m_session.errorString()));
-    const QString configHome = m_session.environment().value(QStringLiteral("XDG_CONFIG_HOME"));
+    startSession(QStringLiteral("pl"));
+}
+
+void TestGnomeTyping::startSession(const QString& layout)
+{
+    m_session.reset();
+    m_session = std::make_unique<GnomeSession>();
+    QVERIFY2(m_session->start(layout), qPrintable(m_session->errorString()));
+    const QString configHome = m_session->environment().value(QStringLiteral("XDG_CONFIG_HOME"));
 
     // A portable copy of the program, so that its script.txt lies beside it in a folder of the test's.
-    const QString programDir = m_session.folder() + QStringLiteral("/program");
+    const QString programDir = m_session->folder() + QStringLiteral("/program");
     QVERIFY(QDir().mkpath(programDir));
     const QFileInfo built(QStringLiteral(KWELTA_PROGRAM_PATH));
     for (const QString& name : {built.fileName(), QStringLiteral("kwelta.PLK"), QStringLiteral("kwelta.ENG")})
@@ -122,7 +132,7 @@ void TestGnomeTyping::initTestCase()
     scriptFile.write(script);
     scriptFile.close();
 
-    const QString home = m_session.environment().value(QStringLiteral("HOME"));
+    const QString home = m_session->environment().value(QStringLiteral("HOME"));
     m_outputFile = home + QStringLiteral("/results.txt");
     m_portsDir = configHome + QStringLiteral("/Ostrel/Kwelta/ports");
     m_settingsFile = configHome + QStringLiteral("/Ostrel/Kwelta.conf");
@@ -136,8 +146,8 @@ void TestGnomeTyping::initTestCase()
         settings.sync();
         QCOMPARE(settings.status(), QSettings::NoError);
     }
-    QVERIFY(m_session.grant(programDir));
-    QVERIFY(m_session.grant(home));
+    QVERIFY(m_session->grant(programDir));
+    QVERIFY(m_session->grant(home));
 }
 
 void TestGnomeTyping::cleanup()
@@ -151,25 +161,26 @@ void TestGnomeTyping::cleanup()
 
 void TestGnomeTyping::cleanupTestCase()
 {
-    m_session.stop();
+    m_session.reset();
 }
 
 void TestGnomeTyping::startScale()
 {
     // The scale runs as the session's user too, so that the program may open its terminal.
-    m_scale = std::make_unique<SimScaleProcess>(QStringLiteral(KWELTA_SIMSCALE_PATH), m_session.wrapper());
+    m_scale = std::make_unique<SimScaleProcess>(QStringLiteral(KWELTA_SIMSCALE_PATH), m_session->wrapper());
     QVERIFY(m_scale->start(m_portsDir + QStringLiteral("/COM1"), {QStringLiteral("--baud"), QStringLiteral("9600")}));
 }
 
 void TestGnomeTyping::startProgram()
 {
-    QProcessEnvironment environment = m_session.environment();
-    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("kwelta.platform.keyboard=true"));
+    QProcessEnvironment environment = m_session->environment();
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                       QStringLiteral("kwelta.platform.keyboard=true\nkwelta.processing.delivery=true"));
     m_program = std::make_unique<QProcess>();
     m_program->setProcessEnvironment(environment);
     connect(m_program.get(), &QProcess::readyReadStandardError, this,
             [this] { m_programLog += m_program->readAllStandardError(); });
-    const QStringList command = m_session.wrapper() + QStringList{m_programPath};
+    const QStringList command = m_session->wrapper() + QStringList{m_programPath};
     m_program->start(command.constFirst(), command.mid(1));
     QVERIFY2(m_program->waitForStarted(stepTimeoutMs), qPrintable(m_program->errorString()));
     // mutter offers no virtual keyboard: the portal it is.
@@ -210,7 +221,7 @@ void TestGnomeTyping::answerDialogOfNextResult(GnomeSession::Answer answer)
     startReceiver();
     if (QTest::currentTestFailed())
         return;
-    const std::unique_ptr<QProcess> answerer = m_session.answerDialog(answer, stepTimeoutMs);
+    const std::unique_ptr<QProcess> answerer = m_session->answerDialog(answer, stepTimeoutMs);
     QVERIFY(answerer->waitForStarted(stepTimeoutMs));
     printUntilWritten();
     const QString outcome = answer == GnomeSession::Answer::Share ? grantedLog : QStringLiteral("Typing is off");
@@ -223,7 +234,7 @@ void TestGnomeTyping::answerDialogOfNextResult(GnomeSession::Answer answer)
     answerer->kill();
     answerer->waitForFinished(stepTimeoutMs);
     QTRY_VERIFY2_WITH_TIMEOUT(programLog().contains(outcome),
-                              qPrintable(said + u'\n' + programLog() + u'\n' + m_session.log()), stepTimeoutMs);
+                              qPrintable(said + u'\n' + programLog() + u'\n' + m_session->log()), stepTimeoutMs);
 }
 
 void TestGnomeTyping::startReceiver()
@@ -232,7 +243,7 @@ void TestGnomeTyping::startReceiver()
     // started after the dialog stands for the user's click back into the window they work in.
     m_receiver.reset();
     m_receiver = std::make_unique<ReceiverProcess>();
-    m_receiver->setLauncher(m_session.wrapper(), m_session.environment());
+    m_receiver->setLauncher(m_session->wrapper(), m_session->environment());
     QVERIFY2(m_receiver->start(QStringLiteral(KWELTA_RECEIVER_PATH), startTimeoutMs),
              qPrintable(m_receiver->errorString()));
     qsizetype count = 0;
@@ -349,6 +360,32 @@ void TestGnomeTyping::quittingMidBurstLeavesNoKeyHeld()
     const QString typed = typedText(m_receiver->keys());
     QVERIFY2(typed.size() < expected.size(), "the program ended after its last result; nothing was cut short");
     QVERIFY2(expected.startsWith(typed), qPrintable(typed));
+}
+
+// Under the US layout mutter drops the keysyms it lacks (the Polish letters, the micro sign), with only a
+// warning in its log: the program leaves them out itself and names them, and types the rest exactly.
+void TestGnomeTyping::charactersTheLayoutLacksAreNamedNotTyped()
+{
+    startSession(QStringLiteral("us"));
+    if (QTest::currentTestFailed())
+        return;
+    startScale();
+    startProgram();
+    if (QTest::currentTestFailed())
+        return;
+    answerDialogOfNextResult(GnomeSession::Answer::Share);
+    if (QTest::currentTestFailed())
+        return;
+    startReceiver();
+    if (QTest::currentTestFailed())
+        return;
+    m_scale->command("weight 1\nprint\n");
+    expectTypedAndNothingMore(QStringLiteral(" [Tab]1.000 g[Return]"));
+    // Named for each part of the composed text that lacks them: the script's letters, then its unit.
+    for (const QString& left : {QStringLiteral("ąęłńóśźżĄĘŁŃÓŚŹŻ"), QStringLiteral("µ")}) {
+        QVERIFY2(programLog().contains(QStringLiteral("Not typed, no key for them in the layout: ") + left + u'\n'),
+                 qPrintable(programLog()));
+    }
 }
 
 int main(int argc, char** argv)
