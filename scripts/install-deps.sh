@@ -33,6 +33,15 @@ packages=(
     iproute2 procps
     # the portals' tests: a private session bus with a stand-in portal on it
     dbus-daemon
+    # --- GNOME typing (begin) ---
+    # typing through the RemoteDesktop portal on a real headless GNOME: mutter as the compositor, the
+    # portal and its GNOME backend, a session bus of the test's own (dbus-run-session), the accessibility
+    # bus and pyatspi to answer the desktop's consent dialog as a user would, GLib's Python bindings for
+    # the stand-in of localed that hands mutter its keyboard layout, foot as a native terminal to watch
+    # the typing by hand
+    mutter xdg-desktop-portal xdg-desktop-portal-gnome dbus-user-session dbus-bin at-spi2-core
+    gir1.2-atspi-2.0 python3-pyatspi python3-gi foot
+    # --- GNOME typing (end) ---
     # the start-up entry read back as the desktops read it
     libglib2.0-bin desktop-file-utils
     # the Debian package (the icon tool, dpkg-shlibdeps) and its check (scripts/package-check.sh)

@@ -2,6 +2,7 @@
 
 #include "platform/kwininterfaceentry.h"
 #include "platform/portal/remotedesktopkeyboard.h"
+#include "platform/wayland/compositorkeymap.h"
 #include "platform/wayland/kwinfakeinputkeyboard.h"
 #include "platform/wayland/waylandkeyboardinjector.h"
 #include "platform/x11/x11keyboardinjector.h"
@@ -108,7 +109,15 @@ std::unique_ptr<KeyboardInjector> tryBackend(KeyboardBackend backend, const Keyb
             return nullptr;
         }
         qCInfo(lcKeyboard) << "Keystrokes through the RemoteDesktop portal, version" << *version;
-        return std::make_unique<RemoteDesktopKeyboard>(bus, *version);
+        // The portal types keysyms in the desktop's layout; which ones it has, the compositor tells any
+        // Wayland client.
+        auto keymap = std::make_unique<CompositorKeymap>();
+        if (!keymap->isAvailable()) {
+            qCInfo(lcKeyboard).noquote() << "The desktop's keymap cannot be read (" + keymap->unavailableReason() +
+                                                "): every character is sent as it is";
+            keymap.reset();
+        }
+        return std::make_unique<RemoteDesktopKeyboard>(bus, *version, std::move(keymap));
     }
     case KeyboardBackend::XTest: {
         auto injector = std::make_unique<X11KeyboardInjector>();

@@ -6,6 +6,7 @@
 #include "processing/processingoptions.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QPointer>
 
 #include <cerrno>
@@ -15,6 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+
+Q_LOGGING_CATEGORY(lcDelivery, "kwelta.processing.delivery", QtWarningMsg)
 
 namespace {
 
@@ -213,6 +216,7 @@ void Delivery::typeText(const QByteArray& text)
 
     if (untypable.isEmpty())
         return;
+    qCInfo(lcDelivery).noquote() << "Not typed, no key for them in the layout:" << untypable;
     if (m_record) {
         for (const char32_t character : untypable.toStdU32String()) {
             const QString left = QString::fromUcs4(&character, 1);

@@ -91,6 +91,8 @@ private slots:
     void refusalTurnsTypingOffOnceAndTheFileGoesOn_data();
     void refusalTurnsTypingOffOnceAndTheFileGoesOn();
     void sessionClosedByTheDesktopTurnsTypingOff();
+    void sessionClosedMidQueueEndsEveryBurstUndelivered();
+    void failedKeyEventTurnsTypingOffOnceAndTheFileGoesOn();
 
 private:
     bool startPortal(const StandInPortal::Options& options);
@@ -419,6 +421,63 @@ void TestPortalTyping::sessionClosedByTheDesktopTurnsTypingOff()
     QCOMPARE(m_portal->lines(QStringLiteral("Keysym")).size(), keysTyped);
     QCOMPARE(m_portal->lines(QStringLiteral("CreateSession")).size(), 1);
     QCOMPARE(storedToken(), QString());
+}
+
+// The desktop ends the session while a slow portal still has bursts queued: the rest of them never goes
+// out, each queued burst learns it was not delivered, once, and the one being typed too; typing is off.
+void TestPortalTyping::sessionClosedMidQueueEndsEveryBurstUndelivered()
+{
+    StandInPortal::Options options;
+    options.keyDelayMs = 100;
+    QVERIFY(startPortal(options));
+    makeKeyboard();
+    QSignalSpy typingOff(m_keyboard->grant(), &KeyboardGrant::typingOff);
+    QList<bool> outcomes;
+    for (const quint32 keysym : {0x31u, 0x32u, 0x33u}) {
+        m_keyboard->beginBurst();
+        for (int i = 0; i < 5; ++i) {
+            m_keyboard->sendKey(keysym, true);
+            m_keyboard->sendKey(keysym, false);
+        }
+        m_keyboard->endBurst([&outcomes](bool delivered) { outcomes.append(delivered); });
+    }
+    QVERIFY(m_portal->waitForLine(QStringLiteral("Keysym 0x31 1"), answerTimeoutMs));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Typing is off: Revoked")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("result\\(s\\) waiting to be typed")));
+    m_portal->closeSession();
+    QTRY_COMPARE_WITH_TIMEOUT(outcomes, (QList<bool>{false, false, false}), answerTimeoutMs);
+    QCOMPARE(typingOff.size(), 1);
+    // A round trip on the program's own bus connection: what it sent before has been handled by then.
+    QVERIFY(RemoteDesktopKeyboard::portalVersion(QDBusConnection::sessionBus()));
+    QTest::qWait(300);
+    const QStringList lines = m_portal->lines();
+    const QStringList afterClose = lines.mid(lines.indexOf(QStringLiteral("Closed")));
+    QVERIFY2(afterClose.filter(QStringLiteral("Keysym")).isEmpty(), qPrintable(lines.join(u'\n')));
+    QVERIFY(m_portal->lines(QStringLiteral("Keysym 0x33")).isEmpty());
+}
+
+// The portal answers a key event with an error: typing is off, said once with the reason in the log and
+// as a failure in the status line, the burst is not delivered, and results go on into the file.
+void TestPortalTyping::failedKeyEventTurnsTypingOffOnceAndTheFileGoesOn()
+{
+    StandInPortal::Options options;
+    options.refuseKeys = true;
+    QVERIFY(startPortal(options));
+    startWindow();
+    QVERIFY(!m_form->isMainWindowActive());
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^Typing is off: Failed - NotifyKeyboardKeysym: .*gone")));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^Typing is off")));
+    m_form->processData().takeScaleText(weighingLine.toLatin1());
+    QTRY_VERIFY2_WITH_TIMEOUT(typingStatus()->isVisible(), qPrintable(m_portal->lines().join(u'\n')), answerTimeoutMs);
+    QCOMPARE(typingStatus()->text(), failedText);
+    m_form->processData().takeScaleText(weighingLine.toLatin1());
+    QCOMPARE(fileContents(m_outputFile), weighingFileLine + weighingFileLine);
+    // A round trip on the program's own bus connection: what it sent before has been handled by then.
+    QVERIFY(RemoteDesktopKeyboard::portalVersion(QDBusConnection::sessionBus()));
+    // The first press failed; nothing was sent after it but the release of its key, in case it went down.
+    QCOMPARE(m_portal->lines(QStringLiteral("Refused keysym")),
+             (QStringList{"Refused keysym 0x33 1", "Refused keysym 0x33 0"}));
 }
 
 int main(int argc, char** argv)

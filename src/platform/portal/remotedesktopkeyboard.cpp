@@ -1,6 +1,6 @@
 #include "platform/portal/remotedesktopkeyboard.h"
 
-#include "platform/x11/xkbcharactermap.h"
+#include "platform/xkbcharactermap.h"
 
 #include "platform/virtualkeysyms.h"
 
@@ -8,6 +8,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QDeadlineTimer>
 #include <QLoggingCategory>
 
 #include <xkbcommon/xkbcommon-keysyms.h>
@@ -28,8 +29,16 @@ constexpr uint keyboardDevice = 1;
 constexpr uint persistUntilRevoked = 2;
 constexpr uint responseSuccess = 0;
 constexpr uint responseCancelled = 1;
-// The desktop's dialog waits for the user; a burst asked for meanwhile is kept, but not without end.
-constexpr qsizetype waitingEventLimit = 100000;
+// The desktop's dialog waits for the user, and a slow desktop takes its time over each key; bursts
+// asked for meanwhile are kept, but not without end.
+constexpr size_t queuedEventLimit = 100000;
+// A compositor that has not taken a key in this time is not typing what the user sees; the call fails
+// and says so.
+constexpr int keyReplyTimeoutMs = 5000;
+// The level of a key that Shift and AltGr together reach.
+constexpr int shiftAltGrLevel = 3;
+// At the program's end, how long the releases of held keys may take together.
+constexpr qint64 releaseTimeoutMs = 2000;
 
 // The portal names a Request object after the caller's unique bus name and the handle token, so its
 // Response can be listened for before the call that makes it.
@@ -64,21 +73,38 @@ const char* nameOf(KeyboardGrant::Refusal why)
 
 } // namespace
 
-RemoteDesktopKeyboard::RemoteDesktopKeyboard(QDBusConnection bus, uint interfaceVersion)
+RemoteDesktopKeyboard::RemoteDesktopKeyboard(QDBusConnection bus, uint interfaceVersion,
+                                             std::unique_ptr<KeysymLevels> levels)
     : m_bus(std::move(bus))
     , m_version(interfaceVersion)
+    , m_levels(std::move(levels))
 {}
 
 RemoteDesktopKeyboard::~RemoteDesktopKeyboard()
 {
-    // Nothing may stay pressed behind us; the desktop drops the session with our connection anyway,
-    // but says so sooner when asked.
-    if (m_state == State::Started && !m_down.isEmpty()) {
-        QList<KeyEvent> releases;
-        for (const quint32 keysym : std::as_const(m_down))
-            releases.append({keysym, false});
-        send(releases);
+    // Quitting in the middle of a burst: the rest of it is not typed, but nothing may stay pressed
+    // behind us. A release sent while the last press still travels could overtake it in the portal, so
+    // that press is waited for first (bounded by the call's own timeout), and each release in turn.
+    // They are awaited rather than merely sent: a message still in our connection's buffer when the
+    // program exits never reaches the compositor.
+    dropQueue(false);
+    if (m_inFlight) {
+        disconnect(m_inFlight, nullptr, this, nullptr);
+        m_inFlight->waitForFinished();
+        m_inFlight = nullptr;
     }
+    if (m_state == State::Started && !m_session.path().isEmpty()) {
+        const QDeadlineTimer deadline(releaseTimeoutMs);
+        for (const quint32 keysym : std::as_const(m_pressed)) {
+            const int remaining = int(deadline.remainingTime());
+            if (remaining <= 0)
+                break;
+            const QDBusMessage reply = m_bus.call(keyCall({keysym, false}), QDBus::Block, remaining);
+            if (reply.type() == QDBusMessage::ErrorMessage)
+                qCWarning(lcRemoteDesktop) << "A held key could not be released:" << reply.errorMessage();
+        }
+    }
+    m_pressed.clear();
     closeSession();
 }
 
@@ -108,6 +134,13 @@ bool RemoteDesktopKeyboard::isAvailable() const
 void RemoteDesktopKeyboard::beginBurst()
 {
     m_burst.clear();
+    if (m_levels && !m_levels->isKnown()) {
+        m_levels->refresh();
+        if (m_levels->isKnown())
+            qCInfo(lcRemoteDesktop) << "The desktop's keymap is known: characters it lacks are not sent";
+    } else if (m_levels) {
+        m_levels->refresh();
+    }
     if (m_state == State::Idle)
         beginSession();
 }
@@ -129,51 +162,53 @@ void RemoteDesktopKeyboard::endBurst(BurstDone done)
     for (const quint32 keysym : std::as_const(m_down))
         m_burst.append({keysym, false});
     m_down.clear();
-    QList<KeyEvent> burst = std::exchange(m_burst, {});
-    if (burst.isEmpty()) {
-        if (done)
-            done(m_state != State::Off);
-        return;
-    }
-
-    switch (m_state) {
-    case State::Started:
-        send(burst);
-        if (done)
-            done(true);
-        break;
-    case State::Idle:
-    case State::CreatingSession:
-    case State::SelectingDevices:
-    case State::Starting:
-        // The first result arrives before the desktop has answered (its dialog waits for the user).
-        // Dropping it would lose exactly the weighing that made the user allow typing; it waits
-        // instead and is typed into the window that has the focus once the dialog is answered, which
-        // is where the user was when the result came. Refused, it is dropped and the refusal said.
-        if (m_waiting.size() + burst.size() > waitingEventLimit) {
-            qCWarning(lcRemoteDesktop) << "A result was not typed: too many wait for the desktop's answer";
-            if (done)
-                done(false);
-            break;
-        }
-        m_waiting += burst;
-        ++m_waitingBursts;
-        if (done)
-            m_waitingDone.append(std::move(done));
-        break;
-    case State::Off:
+    const QList<KeyEvent> burst = std::exchange(m_burst, {});
+    if (m_state == State::Off) {
         if (done)
             done(false);
-        break;
+        return;
     }
+    if (burst.isEmpty()) {
+        if (done)
+            done(true);
+        return;
+    }
+    // Before the desktop has answered, the first result waits (its dialog waits for the user).
+    // Dropping it would lose exactly the weighing that made the user allow typing; it is typed into the
+    // window that has the focus once the dialog is answered, which is where the user was when the
+    // result came. Refused, it is dropped and the refusal said. Once started, a slow desktop only makes
+    // the queue longer: later bursts wait their turn, and the window is never held up.
+    if (m_queue.size() + size_t(burst.size()) > queuedEventLimit) {
+        qCWarning(lcRemoteDesktop) << "A result was not typed: too many keys wait for the desktop";
+        if (done)
+            done(false);
+        return;
+    }
+    for (const KeyEvent& event : burst)
+        m_queue.push_back({event, false, {}});
+    m_queue.back().endsBurst = true;
+    m_queue.back().done = std::move(done);
+    ++m_queuedBursts;
+    sendNext();
 }
 
+// mutter looks a keysym up in its current layout and drops it, with only a warning in its log, when no
+// key there has it (a micro sign under "us"): such a character is not typable, and is named so. It
+// reaches the first three levels of a key by pressing Shift or AltGr itself, but types a keysym of the
+// fourth (Ł, Ż, Ó on the Polish layout) as the plain key, a wrong letter: for those both modifiers are
+// held here around the key.
 std::optional<KeyChord> RemoteDesktopKeyboard::chordForCharacter(char32_t character)
 {
     const quint32 keysym = keysymForCharacter(character);
     if (keysym == 0)
         return std::nullopt;
-    return KeyChord{keysym, false, false};
+    if (!m_levels || !m_levels->isKnown())
+        return KeyChord{keysym, false, false};
+    const std::optional<int> level = m_levels->levelOf(keysym);
+    if (!level || *level > shiftAltGrLevel)
+        return std::nullopt;
+    const bool both = *level == shiftAltGrLevel;
+    return KeyChord{keysym, both, both};
 }
 
 std::optional<quint32> RemoteDesktopKeyboard::keyForVirtualKey(quint8 virtualKey)
@@ -184,11 +219,26 @@ std::optional<quint32> RemoteDesktopKeyboard::keyForVirtualKey(quint8 virtualKey
     return quint32(keysym);
 }
 
-// A keysym carries its level itself, so the rules above never need to press a modifier for a
-// character; and a Caps Lock the portal cannot read is better left alone than toggled blindly.
-std::optional<quint32> RemoteDesktopKeyboard::modifierKey(ModifierKey)
+// A keysym carries its level itself for the first three levels; the fourth needs both modifiers held
+// (see chordForCharacter). A Caps Lock the portal cannot read is better left alone than toggled blindly.
+std::optional<quint32> RemoteDesktopKeyboard::modifierKey(ModifierKey modifier)
 {
-    return std::nullopt;
+    if (!m_levels || !m_levels->isKnown())
+        return std::nullopt;
+    quint32 keysym = 0;
+    switch (modifier) {
+    case ModifierKey::Shift:
+        keysym = XKB_KEY_Shift_L;
+        break;
+    case ModifierKey::AltGr:
+        keysym = XKB_KEY_ISO_Level3_Shift;
+        break;
+    case ModifierKey::CapsLock:
+        return std::nullopt;
+    }
+    if (m_levels->levelOf(keysym) != 0)
+        return std::nullopt;
+    return keysym;
 }
 
 bool RemoteDesktopKeyboard::isCapsLockOn()
@@ -313,11 +363,8 @@ void RemoteDesktopKeyboard::started(const QVariantMap& results)
     m_restoreToken = results.value(QStringLiteral("restore_token")).toString();
     m_state = State::Started;
     qCInfo(lcRemoteDesktop) << "Typing through the RemoteDesktop portal, session" << m_session.path();
-    send(std::exchange(m_waiting, {}));
-    m_waitingBursts = 0;
-    for (const BurstDone& done : std::exchange(m_waitingDone, {}))
-        done(true);
     emit typingOn();
+    sendNext();
 }
 
 void RemoteDesktopKeyboard::sessionClosed(const QVariantMap& details)
@@ -336,26 +383,79 @@ void RemoteDesktopKeyboard::turnOff(Refusal why, const QString& detail)
     if (m_state == State::Off)
         return;
     stopListening();
-    closeSession();
+    const bool started = m_state == State::Started;
     m_state = State::Off;
-    if (m_waitingBursts > 0)
-        qCWarning(lcRemoteDesktop) << m_waitingBursts << "result(s) waiting for the desktop's answer were not typed";
-    m_waiting.clear();
-    m_waitingBursts = 0;
-    for (const BurstDone& done : std::exchange(m_waitingDone, {}))
-        done(false);
+    const int dropped = m_queuedBursts;
+    // A reply still on its way no longer means anything.
+    if (m_inFlight) {
+        disconnect(m_inFlight, nullptr, this, nullptr);
+        std::exchange(m_inFlight, nullptr)->deleteLater();
+    }
+    // A failed call may leave the session alive with a key down: release what is held, best effort, as
+    // the last thing before the close. A session the desktop closed has released its keys with it.
+    if (started && !m_session.path().isEmpty()) {
+        for (const quint32 keysym : std::as_const(m_pressed))
+            m_bus.send(keyCall({keysym, false}));
+    }
+    m_pressed.clear();
     m_down.clear();
+    closeSession();
     qCWarning(lcRemoteDesktop).noquote() << "Typing is off:" << nameOf(why) << "-" << detail;
+    if (dropped > 0)
+        qCWarning(lcRemoteDesktop) << dropped << "result(s) waiting to be typed were not typed in full";
+    dropQueue(true);
     emit typingOff(why);
 }
 
-void RemoteDesktopKeyboard::send(const QList<KeyEvent>& events)
+void RemoteDesktopKeyboard::sendNext()
 {
-    // One message per event; the bus keeps their order, and no answer is waited for, so a burst
-    // never holds up the window.
-    for (const KeyEvent& event : events) {
-        m_bus.send(portalCall(QStringLiteral("NotifyKeyboardKeysym"),
-                              {QVariant::fromValue(m_session), QVariantMap(), int(event.keysym), uint(event.down)}));
+    if (m_state != State::Started || m_inFlight || m_queue.empty())
+        return;
+    const KeyEvent event = m_queue.front().event;
+    m_inFlight = new QDBusPendingCallWatcher(m_bus.asyncCall(keyCall(event), keyReplyTimeoutMs), this);
+    if (event.down)
+        m_pressed.insert(event.keysym);
+    else
+        m_pressed.remove(event.keysym);
+    connect(m_inFlight, &QDBusPendingCallWatcher::finished, this, &RemoteDesktopKeyboard::keyAcknowledged);
+}
+
+void RemoteDesktopKeyboard::keyAcknowledged(QDBusPendingCallWatcher* call)
+{
+    call->deleteLater();
+    if (call != m_inFlight)
+        return;
+    m_inFlight = nullptr;
+    if (call->isError()) {
+        turnOff(Refusal::Failed, QStringLiteral("NotifyKeyboardKeysym: ") + call->error().message());
+        return;
+    }
+    QueuedEvent acknowledged = std::move(m_queue.front());
+    m_queue.pop_front();
+    // Sent on before the burst's caller hears of it, which may queue the next burst.
+    sendNext();
+    if (acknowledged.endsBurst) {
+        --m_queuedBursts;
+        if (acknowledged.done)
+            acknowledged.done(true);
+    }
+}
+
+QDBusMessage RemoteDesktopKeyboard::keyCall(const KeyEvent& event) const
+{
+    return portalCall(QStringLiteral("NotifyKeyboardKeysym"),
+                      {QVariant::fromValue(m_session), QVariantMap(), int(event.keysym), uint(event.down)});
+}
+
+void RemoteDesktopKeyboard::dropQueue(bool tellBursts)
+{
+    std::deque<QueuedEvent> queue = std::exchange(m_queue, {});
+    m_queuedBursts = 0;
+    if (!tellBursts)
+        return;
+    for (QueuedEvent& event : queue) {
+        if (event.endsBurst && event.done)
+            event.done(false);
     }
 }
 

@@ -3,7 +3,7 @@
 #include "platform/virtualkeysyms.h"
 #include "platform/x11/xcbxkb.h"
 #include "platform/x11/xhandles.h"
-#include "platform/x11/xkbcharactermap.h"
+#include "platform/xkbcharactermap.h"
 
 #include <QLoggingCategory>
 #include <QTimer>

@@ -111,10 +111,13 @@ bool StandInPortal::start(const QString& program, const Options& options, int ti
 {
     m_lines.clear();
     m_partial.clear();
-    QStringList arguments{QStringLiteral("--version"), QString::number(options.version), QStringLiteral("--answer"),
-                          QString::number(options.startAnswer)};
+    QStringList arguments{QStringLiteral("--version"),   QString::number(options.version),
+                          QStringLiteral("--answer"),    QString::number(options.startAnswer),
+                          QStringLiteral("--key-delay"), QString::number(options.keyDelayMs)};
     if (!options.token.isEmpty())
         arguments << QStringLiteral("--token") << options.token;
+    if (options.refuseKeys)
+        arguments << QStringLiteral("--refuse-keys");
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_stopping = false;
     m_process.start(program, arguments);

@@ -44,6 +44,10 @@ public:
         uint version = 2;
         uint startAnswer = 0;
         QString token;
+        // How long each key event is in hand; one that comes meanwhile overtakes it.
+        int keyDelayMs = 5;
+        // Every key event is answered with an error.
+        bool refuseKeys = false;
     };
 
     StandInPortal();

@@ -15,13 +15,20 @@
 //
 // Arguments: --version <n> (the interface's version, 2 by default), --answer <n> (the Response code
 // Start answers with: 0 granted, 1 cancelled by the user, 2 other), --token <t> (the restore token a
-// grant hands out). A line "close" on stdin closes the session from the desktop's side.
+// grant hands out), --key-delay <ms> (how long a key event is in hand, 5 by default), --refuse-keys
+// (every key event is answered with an error, as by a compositor that has gone). A line "close" on
+// stdin closes the session from the desktop's side.
+//
+// Key events are taken as xdg-desktop-portal takes them: each call in a thread of its own, forwarded
+// without waiting, and answered once forwarded. A call that comes while an earlier one is still in hand
+// overtakes it, so only a caller that waits for each reply before the next call sees its keys in order.
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QList>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QVariantMap>
@@ -29,6 +36,7 @@
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -90,11 +98,13 @@ class RemoteDesktop : public QObject, protected QDBusContext
     Q_PROPERTY(uint AvailableDeviceTypes READ availableDeviceTypes)
 
 public:
-    RemoteDesktop(QDBusConnection bus, uint version, uint startAnswer, QString token)
+    RemoteDesktop(QDBusConnection bus, uint version, uint startAnswer, QString token, int keyDelayMs, bool refuseKeys)
         : m_bus(std::move(bus))
         , m_version(version)
         , m_startAnswer(startAnswer)
         , m_token(std::move(token))
+        , m_keyDelayMs(keyDelayMs)
+        , m_refuseKeys(refuseKeys)
     {}
 
     uint version() const { return m_version; }
@@ -165,7 +175,20 @@ public slots:
             sendErrorReply(QDBusError::AccessDenied, QStringLiteral("Session is not started with a keyboard"));
             return;
         }
-        report(QStringLiteral("Keysym 0x%1 %2").arg(uint(keysym), 0, 16).arg(state));
+        if (m_refuseKeys) {
+            report(QStringLiteral("Refused keysym 0x%1 %2").arg(uint(keysym), 0, 16).arg(state));
+            sendErrorReply(QDBusError::Failed, QStringLiteral("The compositor is gone"));
+            return;
+        }
+        const QString line = QStringLiteral("Keysym 0x%1 %2").arg(uint(keysym), 0, 16).arg(state);
+        setDelayedReply(true);
+        if (!m_keysInHand.isEmpty()) {
+            report(line);
+            m_bus.send(message().createReply());
+            return;
+        }
+        m_keysInHand.append({line, message()});
+        QTimer::singleShot(m_keyDelayMs, this, [this] { forwardKeysInHand(); });
     }
 
 private:
@@ -175,6 +198,18 @@ private:
             return true;
         sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("No such session"));
         return false;
+    }
+
+    void forwardKeysInHand()
+    {
+        for (const auto& [line, call] : std::exchange(m_keysInHand, {})) {
+            if (m_started) {
+                report(line);
+                m_bus.send(call.createReply());
+            } else {
+                m_bus.send(call.createErrorReply(QDBusError::AccessDenied, QStringLiteral("The session is gone")));
+            }
+        }
     }
 
     void dropSession()
@@ -215,6 +250,9 @@ private:
     std::unique_ptr<Session> m_session;
     uint m_devices = 0;
     bool m_started = false;
+    int m_keyDelayMs;
+    bool m_refuseKeys;
+    QList<std::pair<QString, QDBusMessage>> m_keysInHand;
 };
 
 } // namespace
@@ -230,7 +268,9 @@ int main(int argc, char** argv)
     QDBusConnection bus = QDBusConnection::sessionBus();
     RemoteDesktop portal(bus, option(QStringLiteral("--version"), QStringLiteral("2")).toUInt(),
                          option(QStringLiteral("--answer"), QStringLiteral("0")).toUInt(),
-                         option(QStringLiteral("--token"), QString()));
+                         option(QStringLiteral("--token"), QString()),
+                         option(QStringLiteral("--key-delay"), QStringLiteral("5")).toInt(),
+                         arguments.contains(QStringLiteral("--refuse-keys")));
     if (!bus.registerObject(portalPath, &portal, QDBusConnection::ExportAllContents) ||
         !bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"))) {
         std::fprintf(stderr, "standinportal: cannot take the portal's name: %s\n",
