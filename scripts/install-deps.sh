@@ -24,16 +24,14 @@ packages=(
     # and the receiver window, setpriv to run sway as another user when the tests run as root (sway
     # refuses root)
     sway xwayland qt6-wayland util-linux
-    # --- KDE Plasma typing: a headless kwin_wayland in a private session bus (tst_kdetyping)
+    # typing on KDE Plasma: a headless kwin_wayland in a private session bus (tst_kdetyping)
     kwin-wayland dbus-bin
-    # --- end of KDE Plasma typing
     # the notification-area tests: a tray host, a window manager to minimise with, pointer clicks
     trayer openbox xdotool
     # the reachability tests' scratch host: a network namespace, a veth pair, sysctl inside it
     iproute2 procps
     # the portals' tests: a private session bus with a stand-in portal on it
     dbus-daemon
-    # --- GNOME typing (begin) ---
     # typing through the RemoteDesktop portal on a real headless GNOME: mutter as the compositor, the
     # portal and its GNOME backend, a session bus of the test's own (dbus-run-session), the accessibility
     # bus and pyatspi to answer the desktop's consent dialog as a user would, GLib's Python bindings for
@@ -41,7 +39,6 @@ packages=(
     # the typing by hand
     mutter xdg-desktop-portal xdg-desktop-portal-gnome dbus-user-session dbus-bin at-spi2-core
     gir1.2-atspi-2.0 python3-pyatspi python3-gi foot
-    # --- GNOME typing (end) ---
     # the start-up entry read back as the desktops read it
     libglib2.0-bin desktop-file-utils
     # the Debian package (the icon tool, dpkg-shlibdeps) and its check (scripts/package-check.sh)
