@@ -185,6 +185,17 @@ public:
     SilentConnections& operator=(const SilentConnections&) = delete;
 
     int size() const { return int(m_sockets.size()); }
+    // Whether the other end has hung up on every one of them.
+    bool allHungUp() const
+    {
+        for (const int fd : m_sockets) {
+            char byte = 0;
+            const ssize_t got = ::recv(fd, &byte, 1, MSG_DONTWAIT);
+            if (got > 0 || (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)))
+                return false;
+        }
+        return true;
+    }
     void closeAll()
     {
         for (const int fd : m_sockets)
@@ -219,6 +230,7 @@ private slots:
     void refusedStartReachesEveryRunningCopy();
     void simultaneousStartsLetOneRun();
     void socketOutlivesADescriptorFlood();
+    void silentConnectionsAreHungUpOn();
 };
 
 void TestSingleInstance::secondStart_data()
@@ -477,6 +489,37 @@ void TestSingleInstance::socketOutlivesADescriptorFlood()
     QVERIFY2(command.endedCleanly(), "the command found no copy to take it");
     QCOMPARE(first.waitForLineStarting(QStringLiteral("order")), QStringLiteral("order tare"));
     QVERIFY(first.isRunning());
+}
+
+// Connections that never send their line do not pile up in the copy: it holds a bounded number at
+// once and hangs up on each in the end, so the queue behind them moves on.
+void TestSingleInstance::silentConnectionsAreHungUpOn()
+{
+    const TemporaryProfile profile;
+    writeSettings("[General]\nOnlyOneInstance=1\n");
+
+    HostProcess first;
+    QVERIFY(first.start());
+    QVERIFY(first.waitForShown());
+    const QString socket = SingleInstance::socketPath(first.pid());
+    const int before = openDescriptors(first.pid());
+
+    SilentConnections silent(socket, 2 * SingleInstance::MaxOpenConnections + 30);
+    QVERIFY(silent.size() > SingleInstance::MaxOpenConnections);
+    int mostHeld = 0;
+    // Each round of hang-ups takes the idle time; the bound only keeps a copy that never hangs up from
+    // holding the test.
+    const int rounds = silent.size() / SingleInstance::MaxOpenConnections + 2;
+    const bool hungUp = QTest::qWaitFor(
+        [&] {
+            mostHeld = qMax(mostHeld, openDescriptors(first.pid()) - before);
+            return silent.allHungUp();
+        },
+        rounds * SingleInstance::IdleTimeoutMs + ShowTimeoutMs);
+    QVERIFY2(mostHeld <= SingleInstance::MaxOpenConnections,
+             qPrintable(QStringLiteral("the copy held %1 connections at once").arg(mostHeld)));
+    QVERIFY2(hungUp, "connections that said nothing were left open");
+    QVERIFY(QFileInfo::exists(socket));
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)
