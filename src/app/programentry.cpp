@@ -4,10 +4,12 @@
 #include "app/singleinstance.h"
 #include "app/terminationsignals.h"
 #include "core/languagemodule.h"
+#include "core/messagepresenter.h"
 #include "core/programinfo.h"
 #include "core/settingsstore.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QWidget>
@@ -89,9 +91,17 @@ int runProgram(int& argc, char** argv, const std::function<std::unique_ptr<QWidg
     // can always be called to the front. A copy that cannot listen still runs.
     instance.listen();
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::requested, window.get(), [&window] {
-        window->close();
-        QCoreApplication::quit();
+    QObject::connect(&termination, &TerminationSignals::requested, &application, [] {
+        // Whoever sent the signal (the session ending, the system shutting down) cannot wait for a click,
+        // so nothing may hold the end up: what goes wrong from here on is logged instead of shown, the
+        // dialogs that are up are dismissed (a port search stops), and every event loop is left, the
+        // nested ones of boxes included. The window closes after the main loop, below.
+        MessagePresenter::setUnattended();
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+                dialog->reject();
+        }
+        QCoreApplication::exit(0);
     });
     window->show();
     // A window manager activates a new window by itself; without one the first activation, which
@@ -99,6 +109,9 @@ int runProgram(int& argc, char** argv, const std::function<std::unique_ptr<QWidg
     window->activateWindow();
     QApplication::exec();
 
+    // After a termination signal, the close the user would have made, with the settings written; the
+    // window closed already otherwise, and closes only once. Out here no box's loop is left below it.
+    window->close();
     window.reset();
     instance.release();
     return 0;

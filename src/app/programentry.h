@@ -17,7 +17,8 @@ void bringWindowToFront(QWidget& window);
 // writing anything. Otherwise it creates the main window through createMainWindow, lets
 // bringToFront handle the start messages of later starts, shows the window and runs the event loop.
 // The loop ends as Qt ends it (the last visible primary window closed, or QCoreApplication::quit()),
-// or on SIGTERM, SIGINT or SIGHUP, which close the window as the user would;
+// or on SIGTERM, SIGINT or SIGHUP, which end it whatever box is up and close the window as the user
+// would once the loop is left, logging the messages the close has instead of showing them;
 // then the window is destroyed while the application still exists, the lock is released and the
 // result is 0. handleOrder does what a later start with --command asks of the window; such a start
 // never gets this far: it hands its order over and ends with the status answerCommandDelivery gives.

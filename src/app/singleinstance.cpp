@@ -4,18 +4,24 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
 #include <QLocalSocket>
+#include <QLoggingCategory>
+#include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
+
+Q_LOGGING_CATEGORY(socketLog, "kwelta.instance", QtWarningMsg)
 
 constexpr char LockName[] = "Kwelta_Application_Mutex";
 constexpr char StartMessageName[] = "Kwelta_Application_Start_Message";
@@ -29,6 +35,10 @@ constexpr char NotSentAnswer[] = "not sent";
 constexpr qint64 MaxMessageLength = 256;
 // Another starter holds the exclusive lock only between its test and its conversion to shared.
 constexpr int SharedLockWaitMs = 1000;
+// Connections the kernel holds for us while we serve others or wait for descriptors.
+constexpr int ListenBacklog = 50;
+// How soon accepting is tried again after the process ran out of descriptors (or the kernel of memory).
+constexpr int AcceptRetryMs = 100;
 
 bool hasRuntimeFolder()
 {
@@ -135,8 +145,11 @@ SingleInstance::SingleInstance(QObject* parent)
 
 SingleInstance::~SingleInstance()
 {
-    if (m_server)
-        m_server->close();
+    if (m_listener >= 0) {
+        m_acceptNotifier.reset();
+        ::close(m_listener);
+        ::unlink(QFile::encodeName(m_socketFile).constData());
+    }
     release();
 }
 
@@ -209,27 +222,92 @@ void SingleInstance::release()
 
 bool SingleInstance::listen()
 {
-    if (m_server)
-        return m_server->isListening();
+    if (m_listener >= 0)
+        return true;
     const QString path = socketPath(QCoreApplication::applicationPid());
     if (path.isEmpty())
         return false;
-    auto server = std::make_unique<QLocalServer>();
-    // Besides keeping other users out, an access option makes Qt bind in a private folder and move the
-    // socket into place once it listens, so a refused start never finds a file that refuses it only
-    // because it is not listening yet, and never removes it as dead.
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    // A file under our own pid can only be left by an earlier process of that pid that died.
-    QLocalServer::removeServer(path);
-    if (!server->listen(path))
+    const QByteArray target = QFile::encodeName(path);
+    // Bound under a name no starter calls, made the user's alone and listened on before it takes its
+    // real name: a refused start never finds a file that refuses it only because it is not listening
+    // yet, and never removes it as dead. A rename keeps the socket bound.
+    const QByteArray staging = target + ".new";
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (size_t(staging.size()) >= sizeof address.sun_path) {
+        qCWarning(socketLog).noquote() << "the socket's name is too long:" << path;
         return false;
-    m_server = server.release();
-    m_server->setParent(this);
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (m_server->hasPendingConnections())
-            serve(m_server->nextPendingConnection());
-    });
+    }
+    std::memcpy(address.sun_path, staging.constData(), size_t(staging.size()));
+    // Non-blocking: accept must never wait when a peer gave up between the wake-up and the call.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    ::unlink(staging.constData());
+    // A file under our own pid can only be left by an earlier process of that pid that died; the rename
+    // replaces it.
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(staging.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, ListenBacklog) != 0 ||
+        ::rename(staging.constData(), target.constData()) != 0) {
+        qCWarning(socketLog).noquote() << "cannot listen on" << path << ":"
+                                       << QString::fromLocal8Bit(std::strerror(errno));
+        ::unlink(staging.constData());
+        ::close(fd);
+        return false;
+    }
+    m_listener = fd;
+    m_socketFile = path;
+    m_acceptNotifier = std::make_unique<QSocketNotifier>(m_listener, QSocketNotifier::Read);
+    connect(m_acceptNotifier.get(), &QSocketNotifier::activated, this, &SingleInstance::acceptConnections);
+    m_acceptRetry = new QTimer(this);
+    m_acceptRetry->setSingleShot(true);
+    m_acceptRetry->setInterval(AcceptRetryMs);
+    connect(m_acceptRetry, &QTimer::timeout, this, &SingleInstance::acceptConnections);
     return true;
+}
+
+// QLocalServer is not used for this: when accept fails for want of a descriptor it closes the server
+// and removes its file for good, so any process of the user's that held enough connections open would
+// leave the copy unreachable for the rest of its life.
+void SingleInstance::acceptConnections()
+{
+    while (m_openConnections < MaxOpenConnections) {
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                m_acceptNotifier->setEnabled(true);
+                return;
+            }
+            // Out of descriptors (EMFILE, ENFILE) or of kernel memory: the peer waits in the queue while
+            // connections that say nothing are hung up on. The notifier is level-triggered and would
+            // wake us at once, so it rests until the timer.
+            if (!std::exchange(m_acceptFailing, true))
+                qCWarning(socketLog).noquote() << "cannot accept a connection for now, trying again:"
+                                               << QString::fromLocal8Bit(std::strerror(errno));
+            m_acceptNotifier->setEnabled(false);
+            m_acceptRetry->start();
+            return;
+        }
+        m_acceptFailing = false;
+        auto connection = std::make_unique<QLocalSocket>();
+        if (!connection->setSocketDescriptor(fd)) {
+            ::close(fd);
+            continue;
+        }
+        ++m_openConnections;
+        // Accepting resumes from the event loop, not from inside a deletion.
+        connect(connection.get(), &QObject::destroyed, this, [this] {
+            --m_openConnections;
+            if (!m_acceptRetry->isActive())
+                m_acceptNotifier->setEnabled(true);
+        });
+        connection->setParent(this);
+        serve(connection.release());
+    }
+    // At the cap the others wait in the kernel's queue until a connection ends.
+    m_acceptNotifier->setEnabled(false);
 }
 
 void SingleInstance::serve(QLocalSocket* connection)
@@ -240,7 +318,15 @@ void SingleInstance::serve(QLocalSocket* connection)
         connection->deleteLater();
         return;
     }
-    connect(connection, &QLocalSocket::readyRead, this, [this, connection] {
+    // Only until the line is in: what is done with it may take longer, and the answer must still go out.
+    auto* idle = new QTimer(connection);
+    idle->setSingleShot(true);
+    connect(idle, &QTimer::timeout, connection, [connection] {
+        connection->abort();
+        connection->deleteLater();
+    });
+    idle->start(IdleTimeoutMs);
+    connect(connection, &QLocalSocket::readyRead, this, [this, connection, idle] {
         if (!connection->canReadLine()) {
             if (connection->bytesAvailable() > MaxMessageLength) {
                 connection->abort();
@@ -248,6 +334,7 @@ void SingleInstance::serve(QLocalSocket* connection)
             }
             return;
         }
+        idle->stop();
         answer(connection, connection->readLine().trimmed());
     });
 }

@@ -6,9 +6,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
-class QLocalServer;
 class QLocalSocket;
+class QSocketNotifier;
+class QTimer;
 
 // How running copies of the program know of each other and call each other to the front.
 //
@@ -25,6 +27,11 @@ class QLocalSocket;
 // Scale commands: a start with --command connects to the same sockets (whether or not only one copy
 // may run), sends "Kwelta_Application_Command <name>" and waits for the copy to say what became of it.
 // The first copy that sent it ends the search.
+//
+// The socket is a public door for every process of the user's, so it is kept open against any of them:
+// a connection that says nothing within IdleTimeoutMs is hung up on, at most MaxOpenConnections are
+// served at once (more wait in the kernel's queue), and running out of descriptors only pauses
+// accepting for a moment. The socket and its file last as long as the copy.
 //
 // Only processes of the user's own are served: the socket's file mode and the private folder keep
 // others away, and the peer's credentials, which the kernel records at connect time
@@ -50,6 +57,9 @@ class SingleInstance : public QObject
 public:
     // How long a refused start waits for each running copy: connecting, sending and the answer.
     static constexpr int AnswerTimeoutMs = 3000;
+    // How long a running copy waits for the line of a connection before it hangs up.
+    static constexpr int IdleTimeoutMs = 2000;
+    static constexpr int MaxOpenConnections = 32;
 
     explicit SingleInstance(QObject* parent = nullptr);
     ~SingleInstance() override;
@@ -90,6 +100,7 @@ signals:
     void startMessageReceived();
 
 private:
+    void acceptConnections();
     void serve(QLocalSocket* connection);
     void answer(QLocalSocket* connection, const QByteArray& message);
     // The sockets of the other copies of the user's own.
@@ -98,7 +109,14 @@ private:
     int m_lockFile = -1;
     QString m_failure;
     bool m_existedAlready = false;
-    QLocalServer* m_server = nullptr;
+    int m_listener = -1;
+    QString m_socketFile;
+    std::unique_ptr<QSocketNotifier> m_acceptNotifier;
+    // Accepting again after the process ran out of descriptors.
+    QTimer* m_acceptRetry = nullptr;
+    int m_openConnections = 0;
+    // Said once in the log for each run of failures.
+    bool m_acceptFailing = false;
     OrderHandler m_orderHandler;
 };
 

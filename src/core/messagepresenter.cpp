@@ -12,13 +12,14 @@ class LoggingPresenter final : public MessagePresenter
 public:
     Answer show(QObject*, const QString& text, const QString& caption, Icon, Buttons buttons) override
     {
-        qCWarning(messagesLog).noquote() << caption << ":" << text;
+        MessagePresenter::log(text, caption);
         return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
     }
 };
 
 MessagePresenter* installed = nullptr;
 MessagePresenter* standard = nullptr;
+bool nobodyAnswers = false;
 
 } // namespace
 
@@ -27,7 +28,7 @@ MessagePresenter& MessagePresenter::current()
     static LoggingPresenter logging;
     if (installed)
         return *installed;
-    return standard ? *standard : logging;
+    return standard && !nobodyAnswers ? *standard : logging;
 }
 
 void MessagePresenter::install(MessagePresenter* presenter)
@@ -38,4 +39,19 @@ void MessagePresenter::install(MessagePresenter* presenter)
 void MessagePresenter::setStandard(MessagePresenter* presenter)
 {
     standard = presenter;
+}
+
+void MessagePresenter::setUnattended()
+{
+    nobodyAnswers = true;
+}
+
+bool MessagePresenter::unattended()
+{
+    return nobodyAnswers;
+}
+
+void MessagePresenter::log(const QString& text, const QString& caption)
+{
+    qCWarning(messagesLog).noquote() << caption << ":" << text;
 }

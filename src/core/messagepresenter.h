@@ -24,4 +24,11 @@ public:
     // For tests; nullptr restores the standard presenter.
     static void install(MessagePresenter* presenter);
     static void setStandard(MessagePresenter* presenter);
+    // Nobody is there to answer any more: the program ends on a signal of the session or the system,
+    // which cannot wait for a click. From then on the standard presenter is passed over and messages
+    // are only logged; a box that was up when it came logs its text as it goes.
+    static void setUnattended();
+    static bool unattended();
+    // Writes the message to the log, where it is seen when no box can be.
+    static void log(const QString& text, const QString& caption);
 };

@@ -19,6 +19,13 @@ void fitFrame(QMessageBox& box)
                       grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+// A box the program's end took down unanswered: what it said is kept in the log.
+void logIfUnanswered(const QString& text, const QString& caption)
+{
+    if (MessagePresenter::unattended())
+        MessagePresenter::log(text, caption);
+}
+
 class DialogPresenter final : public MessagePresenter
 {
 public:
@@ -49,11 +56,14 @@ public:
         if (buttons == Buttons::YesNo) {
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
             fitFrame(box);
-            return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
+            const bool yes = box.exec() == QMessageBox::Yes;
+            logIfUnanswered(text, caption);
+            return yes ? Answer::Yes : Answer::No;
         }
         box.setStandardButtons(QMessageBox::Ok);
         fitFrame(box);
         box.exec();
+        logIfUnanswered(text, caption);
         return Answer::Ok;
     }
 };

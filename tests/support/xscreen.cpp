@@ -2,6 +2,8 @@
 
 #include "platform/x11/xhandles.h"
 
+#include <cstring>
+
 struct XScreen::Connection
 {
     XcbConnectionPtr connection{xcb_connect(nullptr, nullptr)};
@@ -52,5 +54,24 @@ void XScreen::focusRoot() const
 {
     xcb_set_input_focus(m_x->c(), XCB_INPUT_FOCUS_POINTER_ROOT, m_x->root, XCB_CURRENT_TIME);
     // A round trip, so the server has applied it when this returns.
+    inputFocus();
+}
+
+void XScreen::askToClose(quint32 window) const
+{
+    const auto atom = [this](const char* name) {
+        const XcbReply<xcb_intern_atom_reply_t> reply(
+            xcb_intern_atom_reply(m_x->c(), xcb_intern_atom(m_x->c(), 0, uint16_t(std::strlen(name)), name), nullptr));
+        return reply ? reply->atom : xcb_atom_t(XCB_NONE);
+    };
+    xcb_client_message_event_t event = {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(m_x->c(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    // A round trip, so the server has sent it on when this returns.
     inputFocus();
 }

@@ -20,6 +20,9 @@ public:
     quint32 inputFocus() const;
     // Takes the focus away from every program window, as a user switching to another program would.
     void focusRoot() const;
+    // Asks the window to close as a window manager does when the user clicks its close button
+    // (WM_DELETE_WINDOW).
+    void askToClose(quint32 window) const;
 
 private:
     struct Connection;

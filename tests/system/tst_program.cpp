@@ -13,11 +13,17 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
 
+#include <csignal>
 #include <cstdio>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -39,6 +45,8 @@ private slots:
     void commandLine();
     void runsFromAFolderOfAnyName_data();
     void runsFromAFolderOfAnyName();
+    void terminationEndsTheProgram_data();
+    void terminationEndsTheProgram();
 
 private:
     void storeSettings(const QByteArray& settings);
@@ -276,6 +284,87 @@ void TestProgram::runsFromAFolderOfAnyName()
     QVERIFY(isFolderAt(folder + "/log"));
     QVERIFY(isFileAt(folder + "/script.txt"));
     QVERIFY(!QFileInfo::exists(m_profile->filePath(QStringLiteral("data/Ostrel/Kwelta/script.txt"))));
+}
+
+void TestProgram::terminationEndsTheProgram_data()
+{
+    QTest::addColumn<SettingValues>("settings");
+    QTest::addColumn<bool>("userCloses");
+    QTest::addColumn<QByteArray>("shownWhenSignalled");
+    QTest::addColumn<QStringList>("logged");
+
+    const QString notWritten = QStringLiteral("Nie można zapisać ustawień w pliku");
+    QTest::newRow("window up") << SettingValues() << false << QByteArray() << QStringList{notWritten};
+    QTest::newRow("the close's message up")
+        << SettingValues() << true << QByteArray("Ustawienia") << QStringList{notWritten};
+    QTest::newRow("the start's message up") << SettingValues{{"Baud", "many"}} << false << QByteArray("Ustawienia")
+                                            << QStringList{QStringLiteral("Brak ustawienia „Baud”"), notWritten};
+    QTest::newRow("port search up") << SettingValues{{"PortConfigured", "0"}} << false
+                                    << QByteArray("Autokonfiguracja portu") << QStringList{notWritten};
+}
+
+// SIGTERM, as a session ending sends it, ends the program whatever it shows, even when its settings
+// cannot be written: a read-only settings folder, which not even root may write to (a read-only bind
+// mount in a mount namespace of the program's own). What could not be done goes to the log, since no
+// one will read a box, and the program ends as after a close.
+void TestProgram::terminationEndsTheProgram()
+{
+    QFETCH(SettingValues, settings);
+    QFETCH(bool, userCloses);
+    QFETCH(QByteArray, shownWhenSignalled);
+    QFETCH(QStringList, logged);
+
+    QCOMPARE(writeConfiguredSettings(*m_profile, m_profile->filePath(QStringLiteral("output.txt")), settings),
+             QSettings::NoError);
+    const QByteArray folder = QFile::encodeName(m_profile->filePath(QStringLiteral("config/Ostrel")));
+    const bool privileged = ::geteuid() == 0;
+    if (!privileged)
+        QCOMPARE(::chmod(folder.constData(), 0555), 0);
+    const auto writable = qScopeGuard([&folder] { ::chmod(folder.constData(), 0755); });
+
+    XScreen screen;
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    program.setProcessEnvironment(environment);
+    program.setProgram(QStringLiteral(KWELTA_PROGRAM_PATH));
+    program.setProcessChannelMode(QProcess::SeparateChannels);
+    program.setChildProcessModifier([folder, privileged] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (!privileged)
+            return;
+        // Only system calls between the fork and the exec; a failure leaves the folder writable, which
+        // the missing failure in the log then shows.
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr) != 0)
+            return;
+        ::mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr);
+    });
+    program.start();
+    QVERIFY(program.waitForStarted(startTimeoutMs));
+    const auto ended = qScopeGuard([&program] {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(startTimeoutMs);
+        }
+    });
+
+    QTRY_COMPARE_WITH_TIMEOUT(screen.windowsTitled("Kwelta").size(), 1, startTimeoutMs);
+    if (userCloses)
+        screen.askToClose(screen.windowsTitled("Kwelta").constFirst());
+    if (!shownWhenSignalled.isEmpty())
+        QTRY_COMPARE_WITH_TIMEOUT(screen.windowsTitled(shownWhenSignalled).size(), 1, startTimeoutMs);
+
+    program.terminate();
+    QVERIFY2(program.waitForFinished(startTimeoutMs), "the program went on running after SIGTERM");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    const QString errors = QString::fromUtf8(program.readAllStandardError());
+    for (const QString& text : logged)
+        QVERIFY2(errors.contains(text), qPrintable(QStringLiteral("not in the log: %1\n%2").arg(text, errors)));
+    // The X server takes the windows of a client that has gone down in its own time.
+    for (const QByteArray& title : {QByteArray("Kwelta"), QByteArray("Ustawienia"), QByteArray("Autokonfiguracja")})
+        QTRY_VERIFY2_WITH_TIMEOUT(screen.windowsTitled(title).isEmpty(), title.constData(), startTimeoutMs);
 }
 
 int main(int argc, char** argv)

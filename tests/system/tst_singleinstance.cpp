@@ -15,9 +15,13 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -45,8 +49,9 @@ void writeSettings(const QByteArray& ini)
 class HostProcess
 {
 public:
-    HostProcess()
+    explicit HostProcess(const QStringList& arguments = {})
     {
+        m_process.setArguments(arguments);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         m_process.setProcessEnvironment(environment);
@@ -146,6 +151,62 @@ private:
     QStringList m_lines;
 };
 
+// How many descriptors the process has open.
+int openDescriptors(qint64 pid)
+{
+    return int(QDir(QStringLiteral("/proc/%1/fd").arg(pid))
+                   .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                   .size());
+}
+
+// Connections to a socket that say nothing, held open by this process, as many as the socket's
+// queue and its server take; the others are refused at once rather than waited for.
+class SilentConnections
+{
+public:
+    SilentConnections(const QString& socketPath, int count)
+    {
+        const QByteArray path = QFile::encodeName(socketPath);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(qMin<qsizetype>(path.size(), 107)));
+        for (int i = 0; i < count; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            if (fd < 0)
+                break;
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+                m_sockets.push_back(fd);
+            else
+                ::close(fd);
+        }
+    }
+    ~SilentConnections() { closeAll(); }
+    SilentConnections(const SilentConnections&) = delete;
+    SilentConnections& operator=(const SilentConnections&) = delete;
+
+    int size() const { return int(m_sockets.size()); }
+    // Whether the other end has hung up on every one of them.
+    bool allHungUp() const
+    {
+        for (const int fd : m_sockets) {
+            char byte = 0;
+            const ssize_t got = ::recv(fd, &byte, 1, MSG_DONTWAIT);
+            if (got > 0 || (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)))
+                return false;
+        }
+        return true;
+    }
+    void closeAll()
+    {
+        for (const int fd : m_sockets)
+            ::close(fd);
+        m_sockets.clear();
+    }
+
+private:
+    std::vector<int> m_sockets;
+};
+
 // A copy that was refused: it ended by itself with 0 and never showed a window.
 bool endedWithoutWindow(HostProcess& copy)
 {
@@ -168,6 +229,8 @@ private slots:
     void unreachableCopiesDoNotStopARefusedStart();
     void refusedStartReachesEveryRunningCopy();
     void simultaneousStartsLetOneRun();
+    void socketOutlivesADescriptorFlood();
+    void silentConnectionsAreHungUpOn();
 };
 
 void TestSingleInstance::secondStart_data()
@@ -386,6 +449,77 @@ void TestSingleInstance::simultaneousStartsLetOneRun()
         QVERIFY2(endedWithoutWindow(other), qPrintable(QStringLiteral("round %1: both copies ran").arg(round)));
         QVERIFY(runner.quit());
     }
+}
+
+// Another process of the user's holds more connections open than the copy has descriptors, saying
+// nothing. The copy runs out of descriptors, and yet goes on listening: once the flood has gone, a
+// second start still calls it to the front, and --command still reaches it.
+void TestSingleInstance::socketOutlivesADescriptorFlood()
+{
+    const TemporaryProfile profile;
+    writeSettings("[General]\nOnlyOneInstance=1\n");
+
+    HostProcess first;
+    QVERIFY(first.start());
+    QVERIFY(first.waitForShown());
+    const QString socket = SingleInstance::socketPath(first.pid());
+    QVERIFY(QFileInfo::exists(socket));
+    // A few descriptors above what the copy uses, so that a handful of connections exhaust them, where
+    // the usual limit would take a thousand.
+    const int limit = openDescriptors(first.pid()) + 6;
+    const rlimit lowered = {rlim_t(limit), rlim_t(limit)};
+    QVERIFY2(::prlimit(pid_t(first.pid()), RLIMIT_NOFILE, &lowered, nullptr) == 0, std::strerror(errno));
+
+    SilentConnections flood(socket, 4 * limit + 100);
+    QVERIFY(flood.size() > limit);
+    QVERIFY2(QTest::qWaitFor([&] { return openDescriptors(first.pid()) >= limit || !QFileInfo::exists(socket); },
+                             ShowTimeoutMs),
+             "the copy never ran out of descriptors");
+    QVERIFY2(QFileInfo::exists(socket), "running out of descriptors removed the copy's socket");
+    flood.closeAll();
+
+    HostProcess second;
+    QVERIFY(second.start());
+    QVERIFY(endedWithoutWindow(second));
+    QCOMPARE(first.waitForLineStarting(QStringLiteral("front")), QStringLiteral("front"));
+
+    HostProcess command({QStringLiteral("--command"), QStringLiteral("tare")});
+    QVERIFY(command.start());
+    QVERIFY(command.waitForExit(RefusedExitTimeoutMs));
+    QVERIFY2(command.endedCleanly(), "the command found no copy to take it");
+    QCOMPARE(first.waitForLineStarting(QStringLiteral("order")), QStringLiteral("order tare"));
+    QVERIFY(first.isRunning());
+}
+
+// Connections that never send their line do not pile up in the copy: it holds a bounded number at
+// once and hangs up on each in the end, so the queue behind them moves on.
+void TestSingleInstance::silentConnectionsAreHungUpOn()
+{
+    const TemporaryProfile profile;
+    writeSettings("[General]\nOnlyOneInstance=1\n");
+
+    HostProcess first;
+    QVERIFY(first.start());
+    QVERIFY(first.waitForShown());
+    const QString socket = SingleInstance::socketPath(first.pid());
+    const int before = openDescriptors(first.pid());
+
+    SilentConnections silent(socket, 2 * SingleInstance::MaxOpenConnections + 30);
+    QVERIFY(silent.size() > SingleInstance::MaxOpenConnections);
+    int mostHeld = 0;
+    // Each round of hang-ups takes the idle time; the bound only keeps a copy that never hangs up from
+    // holding the test.
+    const int rounds = silent.size() / SingleInstance::MaxOpenConnections + 2;
+    const bool hungUp = QTest::qWaitFor(
+        [&] {
+            mostHeld = qMax(mostHeld, openDescriptors(first.pid()) - before);
+            return silent.allHungUp();
+        },
+        rounds * SingleInstance::IdleTimeoutMs + ShowTimeoutMs);
+    QVERIFY2(mostHeld <= SingleInstance::MaxOpenConnections,
+             qPrintable(QStringLiteral("the copy held %1 connections at once").arg(mostHeld)));
+    QVERIFY2(hungUp, "connections that said nothing were left open");
+    QVERIFY(QFileInfo::exists(socket));
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)

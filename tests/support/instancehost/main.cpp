@@ -1,8 +1,8 @@
 // The real program entry with a plain window standing in for the main window. It reports on stdout,
 // one line each: "shown" when its window is shown, "front" when a start message has brought it to the
 // front ("front minimised" when it was left minimised), "minimised" once the "minimise" command is
-// done. Commands on stdin: "minimise" and "quit"; the end of stdin quits too. The exit code is the
-// entry's.
+// done, "order NAME" when a start with --command handed it a scale command, which it takes as sent. Commands on stdin:
+// "minimise" and "quit"; the end of stdin quits too. The exit code is the entry's.
 
 #include "app/programentry.h"
 
@@ -77,5 +77,9 @@ int main(int argc, char** argv)
         [](QWidget& window) {
             bringWindowToFront(window);
             report(window.isMinimized() ? "front minimised" : "front");
+        },
+        [](QWidget&, ScaleOrder order) {
+            report(("order " + QByteArray(scaleOrderName(order).data(), scaleOrderName(order).size())).constData());
+            return OrderOutcome::Sent;
         });
 }
