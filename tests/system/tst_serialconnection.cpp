@@ -12,17 +12,6 @@
 #include <QTimer>
 
 #include <optional>
-#include <poll.h>
-
-namespace {
-
-bool isWritable(int fd)
-{
-    pollfd waiter = {fd, POLLOUT, 0};
-    return poll(&waiter, 1, 0) > 0 && (waiter.revents & POLLOUT) != 0;
-}
-
-} // namespace
 
 Q_DECLARE_METATYPE(SerialState)
 
@@ -238,7 +227,7 @@ void TestSerialConnection::writesNeverWaitForTheScale()
         QVERIFY(m_line->write("\x13"));
         // The line discipline acts on the XOFF a moment after the far end wrote it; from then on the
         // port takes no output.
-        QTRY_VERIFY(!isWritable(m_line->slave()));
+        QTRY_VERIFY(!m_line->slaveWritable());
     }
 
     std::optional<bool> wentOut;
