@@ -5,6 +5,8 @@
 #include "core/global.h"
 #include "core/programinfo.h"
 #include "link/ethconnection.h"
+#include "link/lineformat.h"
+#include "link/scalelinks.h"
 #include "processing/processdata.h"
 #include "support/configuredsettings.h"
 #include "support/filecontents.h"
@@ -111,6 +113,7 @@ private slots:
     void closedPortTakesNoCommands();
     void orderAnswerSaysWhetherItWentOut_data();
     void orderAnswerSaysWhetherItWentOut();
+    void scaleHoldingXoffIsShownAndHoldsNothing();
     void cyclicReadingAsksUntilStopped_data();
     void cyclicReadingAsksUntilStopped();
     void ethernetButtonsSendWholeFrames_data();
@@ -370,6 +373,40 @@ void TestCommands::orderAnswerSaysWhetherItWentOut()
     if (!sent.isEmpty())
         QVERIFY(m_input->waitForSize(sent.size()));
     QCOMPARE(m_input->bytes(), sent);
+}
+
+// A scale that holds XOFF never holds the window: the commands are given up after the write time, with
+// the status line saying the scale asked to wait and nothing of them on the line; once the scale sends
+// XON the status is as before, and the next command goes out whole and is answered.
+void TestCommands::scaleHoldingXoffIsShownAndHoldsNothing()
+{
+    QVERIFY(startScaleOnPort());
+    startWindow();
+    if (QTest::currentTestFailed())
+        return;
+    m_form->settings().binding().set(Setting::FlowControl, int(LineFormat::FlowControl::Software));
+    openPort();
+    if (QTest::currentTestFailed())
+        return;
+    auto* links = m_form->findChild<LinkControl*>();
+    QVERIFY(links);
+    QVERIFY(links->links().serial().portSettings().SoftwareFlow);
+
+    m_scale->command("xoff\n");
+    // Input is taken in order: once the print after the XOFF is in the file, the XOFF holds the line.
+    m_scale->command("print\n");
+    QTRY_COMPARE_WITH_TIMEOUT(fileContents(m_outputFile), weighingFileLine, lineTimeoutMs);
+    click("tareButton");
+    click("printButton");
+    QCOMPARE(status(), openText);
+    QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Waga wstrzymała transmisję (XOFF)."), linkTimeoutMs);
+
+    m_scale->command("xon\n");
+    QTRY_COMPARE_WITH_TIMEOUT(status(), openText, lineTimeoutMs);
+    click("printButton");
+    QTRY_COMPARE_WITH_TIMEOUT(fileContents(m_outputFile), weighingFileLine + weighingFileLine, lineTimeoutMs);
+    QCOMPARE(m_input->bytes(), QByteArray("SI\r\n"));
+    QVERIFY(m_messages->shown.isEmpty());
 }
 
 void TestCommands::cyclicReadingAsksUntilStopped_data()
