@@ -92,12 +92,17 @@ LinkControl::~LinkControl()
 void LinkControl::send(const QByteArray& command, std::function<void(bool wentOut)> done)
 {
     const ScaleLink kind = m_panel.connectionKind();
-    m_links->send(command, kind, std::move(done));
-    // What went out, framed; a closed link sends nothing.
-    if (m_links->isOpen(kind)) {
-        m_arrivals->setLink(m_links->linkName(kind));
-        m_arrivals->recordSent(command + "\r\n");
-    }
+    // What went out, framed, once it has: a closed link, or a scale holding XOFF, takes nothing.
+    m_links->send(
+        command, kind,
+        [this, framed = command + "\r\n", link = m_links->linkName(kind), done = std::move(done)](bool wentOut) {
+            if (wentOut) {
+                m_arrivals->setLink(link);
+                m_arrivals->recordSent(framed);
+            }
+            if (done)
+                done(wentOut);
+        });
 }
 
 bool LinkControl::chosenLinkOpen() const

@@ -7,6 +7,7 @@
 #include "link/ethconnection.h"
 #include "link/lineformat.h"
 #include "link/scalelinks.h"
+#include "processing/arrivallog.h"
 #include "processing/processdata.h"
 #include "support/configuredsettings.h"
 #include "support/filecontents.h"
@@ -406,6 +407,10 @@ void TestCommands::scaleHoldingXoffIsShownAndHoldsNothing()
     click("printButton");
     QTRY_COMPARE_WITH_TIMEOUT(fileContents(m_outputFile), weighingFileLine + weighingFileLine, lineTimeoutMs);
     QCOMPARE(m_input->bytes(), QByteArray("SI\r\n"));
+    // The monitor lists what went out, not what was given up.
+    const QString monitored = links->arrivals().toText();
+    QCOMPARE(monitored.count(QStringLiteral("ST⟨CR⟩⟨LF⟩")), 0);
+    QCOMPARE(monitored.count(QStringLiteral("SI⟨CR⟩⟨LF⟩")), 1);
     QVERIFY(m_messages->shown.isEmpty());
 }
 
