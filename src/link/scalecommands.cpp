@@ -1,7 +1,5 @@
 #include "link/scalecommands.h"
 
-#include "link/sio.h"
-
 #include <limits>
 
 namespace ScaleCommand {

@@ -21,8 +21,7 @@ enum class SerialState { Closed = 0, Open = 1, Failed = 2 };
 // reader for as long as it is open, closes it on request or when the device goes away, and reports
 // each change of state, and what went wrong as the user is to be told it. Writes to the scale wait in
 // a queue of its own and go out as the device takes them, so that no write ever waits on the window's
-// thread. Global::SerialStopped is
-// raised exactly while no connection is open. Main thread only.
+// thread. Global::SerialStopped is raised exactly while no connection is open. Main thread only.
 class SerialConnection : public QObject
 {
     Q_OBJECT
