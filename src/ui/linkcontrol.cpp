@@ -155,6 +155,9 @@ void LinkControl::showLinkState()
 {
     if (m_panel.connectionKind() != ScaleLink::Ethernet) {
         m_panel.showSerialState(Global::SerialStopped ? SerialState::Closed : SerialState::Open);
+        // The stall outlasts a change of language: the scale still holds the line.
+        if (m_links->serial().isOpen() && m_links->serial().isWriteStalled())
+            m_panel.showSerialWriteStalled(m_links->serial().portSettings().SoftwareFlow);
     } else {
         const int state = int(m_links->ethernet().shownState());
         QMetaObject::invokeMethod(

@@ -401,6 +401,10 @@ void TestCommands::scaleHoldingXoffIsShownAndHoldsNothing()
     click("printButton");
     QCOMPARE(status(), openText);
     QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Waga wstrzymała transmisję (XOFF)."), linkTimeoutMs);
+    // The window shows its texts again after a change of language; the scale still holds the line.
+    QEvent languageChange(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(m_form.get(), &languageChange);
+    QCOMPARE(status(), QStringLiteral("Waga wstrzymała transmisję (XOFF)."));
 
     m_scale->command("xon\n");
     QTRY_COMPARE_WITH_TIMEOUT(status(), openText, lineTimeoutMs);
