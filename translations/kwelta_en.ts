@@ -289,6 +289,10 @@ Qt&apos;s own options, such as -platform and -style, are accepted too.
         <source>program nie wysłał polecenia (trwa odczyt cykliczny albo edycja polecenia specjalnego)</source>
         <translation>the program did not send the command (the cyclic reading runs, or the special command is being edited)</translation>
     </message>
+    <message>
+        <source>polecenie nie dotarło do wagi (port nie przyjął go na czas albo adres wagi jest nieznany)</source>
+        <translation>the command did not reach the scale (the port did not take it in time, or the scale&apos;s address is not known)</translation>
+    </message>
 </context>
 <context>
     <name>CommunicationPanel</name>
@@ -395,6 +399,14 @@ Qt&apos;s own options, such as -platform and -style, are accepted too.
     <message>
         <source>Sterowanie przepływem</source>
         <translation>Flow control</translation>
+    </message>
+    <message>
+        <source>Waga wstrzymała transmisję (XOFF).</source>
+        <translation>The scale asked us to wait (XOFF).</translation>
+    </message>
+    <message>
+        <source>Polecenie nie zostało wysłane: port nie przyjął danych.</source>
+        <translation>The command was not sent: the port did not take it.</translation>
     </message>
 </context>
 <context>

@@ -290,6 +290,10 @@ Przyjmowane są też opcje biblioteki Qt, np. -platform i -style.
         <source>program nie wysłał polecenia (trwa odczyt cykliczny albo edycja polecenia specjalnego)</source>
         <translation>program nie wysłał polecenia (trwa odczyt cykliczny albo edycja polecenia specjalnego)</translation>
     </message>
+    <message>
+        <source>polecenie nie dotarło do wagi (port nie przyjął go na czas albo adres wagi jest nieznany)</source>
+        <translation>polecenie nie dotarło do wagi (port nie przyjął go na czas albo adres wagi jest nieznany)</translation>
+    </message>
 </context>
 <context>
     <name>CommunicationPanel</name>
@@ -396,6 +400,14 @@ Przyjmowane są też opcje biblioteki Qt, np. -platform i -style.
     <message>
         <source>Sterowanie przepływem</source>
         <translation>Sterowanie przepływem</translation>
+    </message>
+    <message>
+        <source>Waga wstrzymała transmisję (XOFF).</source>
+        <translation>Waga wstrzymała transmisję (XOFF).</translation>
+    </message>
+    <message>
+        <source>Polecenie nie zostało wysłane: port nie przyjął danych.</source>
+        <translation>Polecenie nie zostało wysłane: port nie przyjął danych.</translation>
     </message>
 </context>
 <context>

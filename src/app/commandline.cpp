@@ -179,6 +179,10 @@ int answerCommandDelivery(CommandDelivery delivery, const QString& programName)
         reason = QCoreApplication::translate("CommandLine",
                                              "połączenie z wagą jest zamknięte, polecenie nie zostało wysłane");
         break;
+    case CommandDelivery::NotDelivered:
+        reason = QCoreApplication::translate(
+            "CommandLine", "polecenie nie dotarło do wagi (port nie przyjął go na czas albo adres wagi jest nieznany)");
+        break;
     case CommandDelivery::NotSent:
         reason = QCoreApplication::translate(
             "CommandLine", "program nie wysłał polecenia (trwa odczyt cykliczny albo edycja polecenia specjalnego)");

@@ -14,5 +14,7 @@ int main(int argc, char** argv)
             return std::make_unique<MainWindow>();
         },
         [](QWidget& window) { static_cast<MainWindow&>(window).bringToFront(); },
-        [](QWidget& window, ScaleOrder order) { return static_cast<MainWindow&>(window).scaleOrderReceived(order); });
+        [](QWidget& window, ScaleOrder order, OrderAnswer answer) {
+            static_cast<MainWindow&>(window).scaleOrderReceived(order, std::move(answer));
+        });
 }

@@ -53,7 +53,7 @@ void bringWindowToFront(QWidget& window)
 
 int runProgram(int& argc, char** argv, const std::function<std::unique_ptr<QWidget>()>& createMainWindow,
                const std::function<void(QWidget&)>& bringToFront,
-               const std::function<OrderOutcome(QWidget&, ScaleOrder)>& handleOrder)
+               const std::function<void(QWidget&, ScaleOrder, OrderAnswer)>& handleOrder)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -86,7 +86,9 @@ int runProgram(int& argc, char** argv, const std::function<std::unique_ptr<QWidg
     QObject::connect(&instance, &SingleInstance::startMessageReceived, window.get(),
                      [&bringToFront, &window] { bringToFront(*window); });
     if (handleOrder)
-        instance.setOrderHandler([&handleOrder, &window](ScaleOrder order) { return handleOrder(*window, order); });
+        instance.setOrderHandler([&handleOrder, &window](ScaleOrder order, OrderAnswer answer) {
+            handleOrder(*window, order, std::move(answer));
+        });
     // Listening only once the window can answer, and before it shows, so that a copy seen on screen
     // can always be called to the front. A copy that cannot listen still runs.
     instance.listen();

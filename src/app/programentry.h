@@ -24,4 +24,4 @@ void bringWindowToFront(QWidget& window);
 // never gets this far: it hands its order over and ends with the status answerCommandDelivery gives.
 int runProgram(int& argc, char** argv, const std::function<std::unique_ptr<QWidget>()>& createMainWindow,
                const std::function<void(QWidget&)>& bringToFront = bringWindowToFront,
-               const std::function<OrderOutcome(QWidget&, ScaleOrder)>& handleOrder = {});
+               const std::function<void(QWidget&, ScaleOrder, OrderAnswer)>& handleOrder = {});

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -31,6 +32,7 @@ constexpr char CommandMessageName[] = "Kwelta_Application_Command";
 constexpr char SentAnswer[] = "sent";
 constexpr char LinkClosedAnswer[] = "link closed";
 constexpr char NotSentAnswer[] = "not sent";
+constexpr char NotDeliveredAnswer[] = "not delivered";
 // Far more than the message; a peer sending more without a line break is not one of us.
 constexpr qint64 MaxMessageLength = 256;
 // Another starter holds the exclusive lock only between its test and its conversion to shared.
@@ -348,10 +350,21 @@ void SingleInstance::answer(QLocalSocket* connection, const QByteArray& message)
         reply = Answer;
     } else if (const QByteArray prefix = QByteArray(CommandMessageName) + ' '; message.startsWith(prefix)) {
         const std::optional<ScaleOrder> order = scaleOrderFromName(QString::fromLatin1(message.mid(prefix.size())));
-        const OrderOutcome outcome = order && m_orderHandler ? m_orderHandler(*order) : OrderOutcome::NotSent;
-        reply = outcome == OrderOutcome::Sent         ? SentAnswer
-                : outcome == OrderOutcome::LinkClosed ? LinkClosedAnswer
-                                                      : NotSentAnswer;
+        if (!order || !m_orderHandler) {
+            reply = NotSentAnswer;
+        } else {
+            // The answer may come after the command has gone out, by which time the caller may have
+            // given up and the connection gone.
+            const QPointer<QLocalSocket> guarded(connection);
+            m_orderHandler(*order, [guarded](OrderOutcome outcome) {
+                if (!guarded)
+                    return;
+                const char* const answers[] = {SentAnswer, LinkClosedAnswer, NotSentAnswer, NotDeliveredAnswer};
+                guarded->write(QByteArray(answers[int(outcome)]) + '\n');
+                guarded->disconnectFromServer();
+            });
+            return;
+        }
     } else {
         connection->abort();
         connection->deleteLater();
@@ -409,6 +422,8 @@ CommandDelivery SingleInstance::sendOrder(ScaleOrder order, int timeoutMs)
             delivery = CommandDelivery::LinkClosed;
         else if (reply == NotSentAnswer && delivery == CommandDelivery::NoCopy)
             delivery = CommandDelivery::NotSent;
+        else if (reply == NotDeliveredAnswer && delivery != CommandDelivery::LinkClosed)
+            delivery = CommandDelivery::NotDelivered;
     }
     return delivery;
 }

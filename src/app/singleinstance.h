@@ -48,6 +48,7 @@ enum class CommandDelivery {
     NoCopy,
     LinkClosed,
     NotSent,
+    NotDelivered,
 };
 
 class SingleInstance : public QObject
@@ -83,9 +84,9 @@ public:
     // many copies answered.
     int broadcastStartMessage(int timeoutMs = AnswerTimeoutMs);
 
-    // What the running copy does with a scale command that reaches it; without a handler, commands
-    // are refused as not sent.
-    using OrderHandler = std::function<OrderOutcome(ScaleOrder)>;
+    // What the running copy does with a scale command that reaches it; it tells the answer once, at
+    // once or later (the caller waits for it). Without a handler, commands are refused as not sent.
+    using OrderHandler = std::function<void(ScaleOrder, OrderAnswer)>;
     void setOrderHandler(OrderHandler handler) { m_orderHandler = std::move(handler); }
 
     // Hands the order to the running copies of the user's own, one after another, until one has sent

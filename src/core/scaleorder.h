@@ -3,6 +3,7 @@
 #include <QLatin1StringView>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 
 // The four scale commands as something other than a button can ask for them: the command line of
@@ -17,7 +18,13 @@ enum class OrderOutcome {
     // The link is open, but the button sent nothing (the cyclic reading holds the scale, or the
     // special command's box was open for editing and the click closed it).
     NotSent,
+    // The link is open and the button sent the command, but it did not go out: the serial device took
+    // not all of it in time (a scale holding XOFF), or the Ethernet scale's address is not known.
+    NotDelivered,
 };
+
+// Told once what became of an order, at once or once the link has taken the command or given up.
+using OrderAnswer = std::function<void(OrderOutcome outcome)>;
 
 std::optional<ScaleOrder> scaleOrderFromName(QStringView name);
 QLatin1StringView scaleOrderName(ScaleOrder order);

@@ -138,6 +138,7 @@ void ComThread::Poll()
     char buffer[ReadChunk];
     qint64 total = 0;
     bool gone = false;
+    const int limit = m_bufferSize;
     for (;;) {
         // Asking for no more than has arrived lets the read return at once rather than wait out its
         // timeouts on the main thread for bytes that are still on the line.
@@ -147,7 +148,7 @@ void ComThread::Poll()
             m_pending.append(buffer, count);
         gone = gone || count == Sio::DeviceGone;
         total += count;
-        if (count <= 0 || total >= m_bufferSize)
+        if (count <= 0 || total >= limit)
             break;
     }
 

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QThread>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -37,6 +38,9 @@ public:
     // without a wait still running on it.
     void stop();
 
+    // Any thread: the most one poll reads, from the next poll on.
+    void setBufferSize(int bytes) { m_bufferSize = bytes; }
+
     const PendingText& pending() const { return m_pending; }
     // Main thread; see PendingText::setMakerLines.
     void setMakerLines(bool on) { m_pending.setMakerLines(on); }
@@ -59,7 +63,7 @@ private:
     void reportGone();
 
     const int m_port;
-    const int m_bufferSize;
+    std::atomic<int> m_bufferSize;
     ReadModeSource m_readMode;
     Intake m_intake;
     Intake m_shortLine;

@@ -198,19 +198,19 @@ void EthConnection::closeListener()
     m_udpScaleSilent = false;
 }
 
-void EthConnection::sendTcp(const QByteArray& text)
+bool EthConnection::sendTcp(const QByteArray& text)
 {
-    if (m_client && m_client->state() == QAbstractSocket::ConnectedState) {
-        m_client->write(text);
-        // Out now rather than at the next turn of the event loop: a command is due at once.
-        m_client->flush();
-    }
+    if (!m_client || m_client->state() != QAbstractSocket::ConnectedState)
+        return false;
+    const bool taken = m_client->write(text) == text.size();
+    // Out now rather than at the next turn of the event loop: a command is due at once.
+    m_client->flush();
+    return taken;
 }
 
-void EthConnection::sendUdp(const QByteArray& text)
+bool EthConnection::sendUdp(const QByteArray& text)
 {
-    if (m_listener)
-        m_listener->send(text + '\0');
+    return m_listener && m_listener->send(text + '\0');
 }
 
 void EthConnection::cancelReconnect()

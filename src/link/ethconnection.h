@@ -70,11 +70,12 @@ public:
     // Opens the link if it is closed, closes it if it is open; reports State in every case.
     void toggleConnection(quint8 protocol, const QString& host, qint32 port);
     void toggleConnection(const EthTarget& target) { toggleConnection(target.protocol, target.host, target.port); }
-    // The text's bytes to a connected scale; nothing otherwise.
-    void sendTcp(const QByteArray& text);
+    // The text's bytes to a connected scale; nothing otherwise. Whether the socket took them all.
+    bool sendTcp(const QByteArray& text);
     // One datagram of the text and a zero byte to the scale while the listener is active; nothing
-    // otherwise. A long command goes out whole.
-    void sendUdp(const QByteArray& text);
+    // otherwise. A long command goes out whole. Whether it went out: not while the scale's host is not
+    // resolved.
+    bool sendUdp(const QByteArray& text);
     EthLinkState linkState() const { return m_state; }
     // What the status line is to show: Disconnected for a listener whose scale has stopped answering,
     // State otherwise.

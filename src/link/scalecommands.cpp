@@ -1,7 +1,5 @@
 #include "link/scalecommands.h"
 
-#include "link/sio.h"
-
 #include <limits>
 
 namespace ScaleCommand {
@@ -73,22 +71,21 @@ std::optional<RepeatPeriod> repeatPeriod(const QString& timeText, int unitIndex)
 
 } // namespace ScaleCommand
 
-void SendOrder(const QByteArray& command, ScaleLink link, EthProtocol protocol, OrderTransport& transport)
+void SendOrder(const QByteArray& command, ScaleLink link, EthProtocol protocol, OrderTransport& transport,
+               OrderSent done)
 {
+    if (!done)
+        done = [](bool) {};
     const QByteArray frame = command + "\r\n";
     if (link == ScaleLink::Ethernet) {
         if (protocol == EthProtocol::Udp)
-            transport.sendUdp(frame);
+            transport.sendUdp(frame, std::move(done));
         else
-            transport.sendTcp(frame);
+            transport.sendTcp(frame, std::move(done));
         return;
     }
-    if (!Global::SerialStopped)
-        transport.sendSerial(frame);
-}
-
-void LinkOrderTransport::sendSerial(const QByteArray& bytes)
-{
-    for (const char byte : bytes)
-        sio_putch(m_serial.portSettings().Port, quint8(byte));
+    if (link == ScaleLink::Serial && !Global::SerialStopped)
+        transport.sendSerial(frame, std::move(done));
+    else
+        done(false);
 }

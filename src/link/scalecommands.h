@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The commands the scale understands, and how they reach it. Whatever the scale answers comes back
@@ -39,34 +40,39 @@ std::optional<RepeatPeriod> repeatPeriod(const QString& timeText, int unitIndex)
 
 } // namespace ScaleCommand
 
-// Where a framed command goes; the program's own is LinkOrderTransport, tests record.
+// Told once whether the framed command went out: its bytes taken by the device or the socket.
+using OrderSent = std::function<void(bool wentOut)>;
+
+// Where a framed command goes; the program's own is LinkOrderTransport, tests record. Each tells done
+// once, at once or later, and never waits for the device itself.
 class OrderTransport
 {
 public:
     virtual ~OrderTransport() = default;
-    virtual void sendSerial(const QByteArray& bytes) = 0;
-    virtual void sendTcp(const QByteArray& frame) = 0;
-    virtual void sendUdp(const QByteArray& frame) = 0;
+    virtual void sendSerial(const QByteArray& bytes, OrderSent done) = 0;
+    virtual void sendTcp(const QByteArray& frame, OrderSent done) = 0;
+    virtual void sendUdp(const QByteArray& frame, OrderSent done) = 0;
 };
 
 // Frames the command with CR LF and sends it over the chosen link: over Ethernet whatever the serial
 // port's state (the link sends nothing while it is down), over the serial port only while it is open.
-// Nothing is reported either way.
-void SendOrder(const QByteArray& command, ScaleLink link, EthProtocol protocol, OrderTransport& transport);
+// done (when given) learns whether it went out.
+void SendOrder(const QByteArray& command, ScaleLink link, EthProtocol protocol, OrderTransport& transport,
+               OrderSent done = {});
 
-// The serial connection's port, byte by byte, and the Ethernet link.
+// The serial connection's write queue, and the Ethernet link.
 class LinkOrderTransport : public OrderTransport
 {
 public:
-    LinkOrderTransport(const SerialConnection& serial, EthConnection& ethernet)
+    LinkOrderTransport(SerialConnection& serial, EthConnection& ethernet)
         : m_serial(serial)
         , m_ethernet(ethernet)
     {}
-    void sendSerial(const QByteArray& bytes) override;
-    void sendTcp(const QByteArray& frame) override { m_ethernet.sendTcp(frame); }
-    void sendUdp(const QByteArray& frame) override { m_ethernet.sendUdp(frame); }
+    void sendSerial(const QByteArray& bytes, OrderSent done) override { m_serial.write(bytes, std::move(done)); }
+    void sendTcp(const QByteArray& frame, OrderSent done) override { done(m_ethernet.sendTcp(frame)); }
+    void sendUdp(const QByteArray& frame, OrderSent done) override { done(m_ethernet.sendUdp(frame)); }
 
 private:
-    const SerialConnection& m_serial;
+    SerialConnection& m_serial;
     EthConnection& m_ethernet;
 };

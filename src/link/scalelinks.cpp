@@ -21,14 +21,13 @@ ScaleLinks::~ScaleLinks()
     delete m_supervision;
 }
 
-void ScaleLinks::openOrCloseSerial(const PortSettings& settings, int bufferSize)
+void ScaleLinks::openOrCloseSerial(const PortSettings& settings)
 {
     if (m_serial->isOpen()) {
         m_serial->stopSerial();
         return;
     }
     m_serial->setPortSettings(settings);
-    m_serial->setBufferSize(bufferSize);
     m_serial->startSerial();
 }
 
@@ -52,9 +51,9 @@ bool ScaleLinks::isBusy() const
     return m_serial->isOpen() || m_eth->isOpen() || m_supervision->isWanted();
 }
 
-void ScaleLinks::send(const QByteArray& command, ScaleLink kind)
+void ScaleLinks::send(const QByteArray& command, ScaleLink kind, OrderSent done)
 {
-    SendOrder(command, kind, EthProtocol(m_target().protocol), *m_orders);
+    SendOrder(command, kind, EthProtocol(m_target().protocol), *m_orders, std::move(done));
 }
 
 void ScaleLinks::setMakerLines(bool on)

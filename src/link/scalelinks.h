@@ -33,12 +33,13 @@ public:
     EthSupervision& supervision() { return *m_supervision; }
 
     // Opens the serial port of the record, or closes it when it is open.
-    void openOrCloseSerial(const PortSettings& settings, int bufferSize);
+    void openOrCloseSerial(const PortSettings& settings);
     // Whether a command sent now would go out on the link of this kind.
     bool isOpen(ScaleLink kind) const;
     // Whether a link is open or the user wants the Ethernet one open: the choice of kind waits meanwhile.
     bool isBusy() const;
-    void send(const QByteArray& command, ScaleLink kind);
+    // done (when given) learns whether the command went out.
+    void send(const QByteArray& command, ScaleLink kind, OrderSent done = {});
     // Scales of some makers end their lines with CR alone and print results shorter than the status
     // lines of others; with their formats chosen, both links cut for them.
     void setMakerLines(bool on);

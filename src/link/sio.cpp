@@ -410,6 +410,38 @@ int sio_putch(int port, int byte)
     }
 }
 
+int sio_write(int port, const char* data, int count)
+{
+    const auto open = findPort(port);
+    if (!open)
+        return Sio::NotOpen;
+    if (data == nullptr || count < 0)
+        return Sio::BadParameter;
+    int written = 0;
+    while (written < count) {
+        const ssize_t n = ::write(open->fd, data + written, size_t(count - written));
+        if (n > 0) {
+            written += int(n);
+            continue;
+        }
+        const int error = n == 0 ? EAGAIN : errno;
+        if (error == EINTR)
+            continue;
+        if (error == EAGAIN)
+            break;
+        if (written > 0)
+            break;
+        return isGoneError(error) ? Sio::DeviceGone : systemError(error);
+    }
+    return written;
+}
+
+int sio_descriptor(int port)
+{
+    const auto open = findPort(port);
+    return open ? open->fd : Sio::NotOpen;
+}
+
 int sio_close(int port)
 {
     OpenPort closing;

@@ -63,6 +63,12 @@ int sio_SetReadTimeouts(int port, int totalMs, int intervalMs);
 int sio_read(int port, char* buffer, int count);
 // Sends the low 8 bits of byte; waits at most Sio::WriteTimeoutMs while the output queue is full.
 int sio_putch(int port, int byte);
+// Never waits: the number of bytes the device took now (0 while its output is held, by XOFF or a full
+// queue), or a negative code.
+int sio_write(int port, const char* data, int count);
+// The descriptor behind an open port, for watching it with an event loop (never for closing it), or
+// Sio::NotOpen.
+int sio_descriptor(int port);
 int sio_close(int port);
 // Discards what the port holds: 0 the input received and not read, 1 the output not yet sent, 2 both.
 int sio_flush(int port, int what);

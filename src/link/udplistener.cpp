@@ -101,18 +101,21 @@ void UdpListener::scaleFound(const QHostAddress& scale)
     send(QByteArray(1, '\0'));
 }
 
-void UdpListener::send(const QByteArray& datagram)
+bool UdpListener::send(const QByteArray& datagram)
 {
     const quint32 scale = m_scale;
     if (m_socket < 0 || scale == 0)
-        return;
+        return false;
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(m_scalePort);
     to.sin_addr.s_addr = htonl(scale);
     if (::sendto(m_socket, datagram.constData(), size_t(datagram.size()), MSG_DONTWAIT,
-                 reinterpret_cast<const sockaddr*>(&to), sizeof to) != datagram.size())
+                 reinterpret_cast<const sockaddr*>(&to), sizeof to) != datagram.size()) {
         qCInfo(linkLog) << "A datagram to the scale was not sent:" << std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 void UdpListener::receive()

@@ -50,8 +50,8 @@ public:
     // The port actually bound (localPort, or the one the system chose for 0); 0 while not active.
     quint16 localPort() const { return m_localPort; }
 
-    // One datagram to the scale; dropped while its address is not known yet.
-    void send(const QByteArray& datagram);
+    // One datagram to the scale; dropped while its address is not known yet. Whether the system took it.
+    bool send(const QByteArray& datagram);
 
     // Removes and returns the oldest texts of the inbox, until they hold maxLines lines or more. Any
     // thread.

@@ -181,6 +181,13 @@ void CommunicationPanel::showSerialState(SerialState state)
     setLinkSettingsEnabled(state != SerialState::Open);
 }
 
+void CommunicationPanel::showSerialWriteStalled(bool softwareFlow)
+{
+    emit linkStatusChanged(softwareFlow ? tr("Waga wstrzymała transmisję (XOFF).")
+                                        : tr("Polecenie nie zostało wysłane: port nie przyjął danych."),
+                           stateRed);
+}
+
 void CommunicationPanel::showEthStatus(const EthLinkStatus& status)
 {
     switch (status.caption) {

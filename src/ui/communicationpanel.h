@@ -42,6 +42,9 @@ public:
     bool offersClose() const { return m_offersClose; }
 
     void showSerialState(SerialState state);
+    // The open port took no more of a command within the write time: the scale holds it with XOFF
+    // (software flow control on), or the line does not take it (hardware flow, a full queue).
+    void showSerialWriteStalled(bool softwareFlow);
     void showEthStatus(const EthLinkStatus& status);
     // The link's settings can change only while it is closed.
     void setLinkSettingsEnabled(bool enabled);

@@ -39,6 +39,20 @@ LinkControl::LinkControl(CommunicationPanel& panel, ProcessData& processing, Set
                                                                               : MessagePresenter::Icon::None,
                                          MessagePresenter::Buttons::Ok);
     });
+    connect(&m_links->serial(), &SerialConnection::writeStalled, this, [this](bool stalled) {
+        if (m_panel.connectionKind() != ScaleLink::Serial || !m_links->serial().isOpen())
+            return;
+        if (stalled)
+            m_panel.showSerialWriteStalled(m_links->serial().portSettings().SoftwareFlow);
+        else
+            m_panel.showSerialState(SerialState::Open);
+    });
+    // The read limit may change while the port is open, and counts from the reader's next poll.
+    m_links->serial().setBufferSize(m_settings.values().bufferSize);
+    connect(&m_settings.binding(), &SettingsBinding::changed, this, [this](Setting setting) {
+        if (setting == Setting::BufferSize)
+            m_links->serial().setBufferSize(m_settings.values().bufferSize);
+    });
     EthConnection& ethernet = m_links->ethernet();
     // Queued, as the posted message it stands for: the link's own steps finish before the display follows.
     connect(
@@ -75,15 +89,20 @@ LinkControl::~LinkControl()
     m_processing.setArrivalObserver({});
 }
 
-void LinkControl::send(const QByteArray& command)
+void LinkControl::send(const QByteArray& command, std::function<void(bool wentOut)> done)
 {
     const ScaleLink kind = m_panel.connectionKind();
-    m_links->send(command, kind);
-    // What went out, framed; a closed link sends nothing.
-    if (m_links->isOpen(kind)) {
-        m_arrivals->setLink(m_links->linkName(kind));
-        m_arrivals->recordSent(command + "\r\n");
-    }
+    // What went out, framed, once it has: a closed link, or a scale holding XOFF, takes nothing.
+    m_links->send(
+        command, kind,
+        [this, framed = command + "\r\n", link = m_links->linkName(kind), done = std::move(done)](bool wentOut) {
+            if (wentOut) {
+                m_arrivals->setLink(link);
+                m_arrivals->recordSent(framed);
+            }
+            if (done)
+                done(wentOut);
+        });
 }
 
 bool LinkControl::chosenLinkOpen() const
@@ -107,7 +126,8 @@ void LinkControl::openOrCloseLink()
         m_links->supervision().openOrCloseLink(m_panel.offersClose());
         return;
     case ScaleLink::Serial:
-        m_links->openOrCloseSerial(m_panel.portSettings(), m_settings.values().bufferSize);
+        m_links->serial().setBufferSize(m_settings.values().bufferSize);
+        m_links->openOrCloseSerial(m_panel.portSettings());
         return;
     }
 }
@@ -135,6 +155,9 @@ void LinkControl::showLinkState()
 {
     if (m_panel.connectionKind() != ScaleLink::Ethernet) {
         m_panel.showSerialState(Global::SerialStopped ? SerialState::Closed : SerialState::Open);
+        // The stall outlasts a change of language: the scale still holds the line.
+        if (m_links->serial().isOpen() && m_links->serial().isWriteStalled())
+            m_panel.showSerialWriteStalled(m_links->serial().portSettings().SoftwareFlow);
     } else {
         const int state = int(m_links->ethernet().shownState());
         QMetaObject::invokeMethod(

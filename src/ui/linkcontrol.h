@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class ArrivalLog;
 class CommunicationPanel;
 class PortSearchDialog;
@@ -27,8 +29,9 @@ public:
     ScaleLinks& links() { return *m_links; }
     // What arrived over the links, what became of it, and the commands sent.
     ArrivalLog& arrivals() { return *m_arrivals; }
-    // The command to the scale over the chosen link, and into the log.
-    void send(const QByteArray& command);
+    // The command to the scale over the chosen link, and into the log once it has gone out; done (when
+    // given) learns whether it went out, at once or once the device has taken it or given up.
+    void send(const QByteArray& command, std::function<void(bool wentOut)> done = {});
     // Whether a command sent now would go out on the chosen link.
     bool chosenLinkOpen() const;
     void setMakerLines(bool on);

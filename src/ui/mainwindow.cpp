@@ -117,7 +117,7 @@ MainWindow::MainWindow(QWidget* parent)
 
     m_tray = new TrayIcon(*this, createNotificationAreaWatcher());
     m_tray->follow(*m_linkControl, *m_communication, *m_statistics);
-    connect(m_tray, &TrayIcon::orderChosen, this, &MainWindow::scaleOrderReceived);
+    connect(m_tray, &TrayIcon::orderChosen, this, [this](ScaleOrder order) { scaleOrderReceived(order); });
     m_tray->setVisible(true);
     setWindowIcon(linkPicture(LinkPicture::Open));
     Global::SerialStopped = true;
@@ -141,7 +141,12 @@ MainWindow::~MainWindow()
 void MainWindow::buildLinks()
 {
     m_linkControl = new LinkControl(*m_communication, *m_processData, *m_settings, *this);
-    m_programOptions->setOrderSender([this](const QByteArray& command) { m_linkControl->send(command); });
+    m_programOptions->setOrderSender([this](const QByteArray& command) {
+        std::function<void(bool)> done;
+        if (const OrderAnswer answer = std::exchange(m_orderAnswer, {}))
+            done = [answer](bool wentOut) { answer(wentOut ? OrderOutcome::Sent : OrderOutcome::NotDelivered); };
+        m_linkControl->send(command, std::move(done));
+    });
     connect(m_ui->monitorButton, &QAbstractButton::clicked, this,
             [this] { showArrivalMonitor(m_linkControl->arrivals(), *this); });
     connect(m_communication, &CommunicationPanel::linkStatusChanged, this,
@@ -329,11 +334,19 @@ void MainWindow::bringToFront()
     bringForward(*this);
 }
 
-OrderOutcome MainWindow::scaleOrderReceived(ScaleOrder order)
+void MainWindow::scaleOrderReceived(ScaleOrder order, OrderAnswer answer)
 {
-    if (!m_linkControl->chosenLinkOpen())
-        return OrderOutcome::LinkClosed;
-    return m_programOptions->clickOrderButton(order) ? OrderOutcome::Sent : OrderOutcome::NotSent;
+    if (!answer)
+        answer = [](OrderOutcome) {};
+    if (!m_linkControl->chosenLinkOpen()) {
+        answer(OrderOutcome::LinkClosed);
+        return;
+    }
+    // The click's sender takes the answer along with the command it sends.
+    m_orderAnswer = std::move(answer);
+    m_programOptions->clickOrderButton(order);
+    if (const OrderAnswer unsent = std::exchange(m_orderAnswer, {}))
+        unsent(OrderOutcome::NotSent);
 }
 
 void MainWindow::pushProcessingOptions()

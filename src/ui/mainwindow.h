@@ -57,8 +57,9 @@ public slots:
     // A second start of the program asked for this window: restore it and bring it to the front.
     void bringToFront();
     // A later start asked for a scale command (kwelta --command): its button is clicked as the user
-    // would, and only while the link is open.
-    OrderOutcome scaleOrderReceived(ScaleOrder order);
+    // would, and only while the link is open. answer (when given) learns what became of it once the
+    // link has taken the command or given up; the window never waits for that.
+    void scaleOrderReceived(ScaleOrder order, OrderAnswer answer = {});
 
 protected:
     bool event(QEvent* event) override;
@@ -91,6 +92,8 @@ private:
     std::unique_ptr<ScaleHotKeys> m_hotKeys;
     std::unique_ptr<LanguageChooser> m_languages;
     LinkControl* m_linkControl = nullptr;
+    // The answer to the order whose button is being clicked, for the command the click sends.
+    OrderAnswer m_orderAnswer;
     AutoStartEntry* m_autoRun = nullptr;
     TrayIcon* m_tray = nullptr;
     QList<QAbstractButton*> m_navigation;

@@ -68,6 +68,13 @@ public:
         return bytes;
     }
 
+    // Whether the slave side would take output now (not while XOFF holds it).
+    bool slaveWritable() const
+    {
+        pollfd waiter = {m_slave, POLLOUT, 0};
+        return poll(&waiter, 1, 0) > 0 && (waiter.revents & POLLOUT) != 0;
+    }
+
     termios2 slaveSettings() const
     {
         termios2 settings = {};

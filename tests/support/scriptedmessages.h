@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <functional>
+
 // Answers message boxes without showing them, and remembers what was asked. Installed for as long as
 // it lives.
 class ScriptedMessages : public MessagePresenter
@@ -25,10 +27,14 @@ public:
     // What the next Yes/No question is answered with.
     Answer nextAnswer = Answer::Yes;
     QList<Shown> shown;
+    // Run while a message is up, as events that come during a real message box's loop.
+    std::function<void()> whileShown;
 
     Answer show(QObject*, const QString& text, const QString& caption, Icon icon, Buttons buttons) override
     {
         shown.append({text, caption, icon, buttons});
+        if (whileShown)
+            whileShown();
         return buttons == Buttons::YesNo ? nextAnswer : Answer::Ok;
     }
 };

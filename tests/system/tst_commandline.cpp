@@ -121,6 +121,7 @@ private slots:
     void commandReachesTheRunningCopy();
     void commandThatCannotBeSentFails_data();
     void commandThatCannotBeSentFails();
+    void commandHeldBackByXoffFails();
     void anotherUsersCopyCannotBeCommanded();
 
 private:
@@ -333,6 +334,38 @@ void TestCommandLine::commandThatCannotBeSentFails()
     QVERIFY(m_log->waitFor(
         [](const QByteArray& line) { return line.startsWith("sent: ") || line.startsWith("not sent "); }));
     QCOMPARE(m_input->bytes(), QByteArray());
+}
+
+// A scale that holds XOFF keeps a command from going out: the start that asked is told so, with status
+// 1, and nothing of the command reaches the line, not even after XON. The window is never held meanwhile,
+// and once the scale sends XON the next command goes out whole.
+void TestCommandLine::commandHeldBackByXoffFails()
+{
+    QVERIFY(startScaleOnPort());
+    startProgram(english + SettingValues{{"ComOpenOnStart", "1"}, {"Destination", "2"}, {"FlowControl", "2"}});
+    if (QTest::currentTestFailed())
+        return;
+    waitForOpenPort();
+    if (QTest::currentTestFailed())
+        return;
+
+    m_scale->command("xoff\n");
+    // Input is taken in order: once the print after the XOFF is in the file, the XOFF holds the line.
+    m_scale->command("print\n");
+    QTRY_COMPARE_WITH_TIMEOUT(fileContents(m_outputFile).count('\n'), 2, programTimeoutMs);
+    const qsizetype before = m_input->bytes().size();
+
+    QString errors;
+    QCOMPARE(command({QStringLiteral("--command"), QStringLiteral("tare")}, &errors), 1);
+    QCOMPARE(errors, QStringLiteral("kwelta: the command did not reach the scale (the port did not take it in time, "
+                                    "or the scale's address is not known)\n"));
+
+    m_scale->command("xon\n");
+    QCOMPARE(command({QStringLiteral("--command"), QStringLiteral("print")}, &errors), 0);
+    QCOMPARE(errors, QString());
+    QVERIFY(m_input->waitForSize(before + 4));
+    QCOMPARE(m_input->bytes().mid(before), QByteArray("SI\r\n"));
+    QCOMPARE(m_program->state(), QProcess::Running);
 }
 
 // The channel is the user's own. A process of another user is refused twice over: the command line

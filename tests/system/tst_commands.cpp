@@ -5,6 +5,9 @@
 #include "core/global.h"
 #include "core/programinfo.h"
 #include "link/ethconnection.h"
+#include "link/lineformat.h"
+#include "link/scalelinks.h"
+#include "processing/arrivallog.h"
 #include "processing/processdata.h"
 #include "support/configuredsettings.h"
 #include "support/filecontents.h"
@@ -18,6 +21,7 @@
 #include "support/udpport.h"
 #include "support/xkeyclient.h"
 #include "support/xvfbserver.h"
+#include "ui/linkcontrol.h"
 #include "ui/mainwindow.h"
 #include "ui/namedcontrol.h"
 #include "ui/radiogroup.h"
@@ -42,6 +46,8 @@
 #include <QUdpSocket>
 
 #include <xkbcommon/xkbcommon-keysyms.h>
+
+#include <optional>
 
 namespace {
 
@@ -106,6 +112,9 @@ private slots:
     void serialButtonsSendTheirCommands();
     void closedPortTakesNoCommands_data();
     void closedPortTakesNoCommands();
+    void orderAnswerSaysWhetherItWentOut_data();
+    void orderAnswerSaysWhetherItWentOut();
+    void scaleHoldingXoffIsShownAndHoldsNothing();
     void cyclicReadingAsksUntilStopped_data();
     void cyclicReadingAsksUntilStopped();
     void ethernetButtonsSendWholeFrames_data();
@@ -306,6 +315,107 @@ void TestCommands::closedPortTakesNoCommands()
     QTRY_COMPARE_WITH_TIMEOUT(fileContents(m_outputFile), weighingFileLine, lineTimeoutMs);
     QCOMPARE(m_input->bytes(), QByteArray("SI\r\n"));
     QCOMPARE(counted(), 1);
+}
+
+void TestCommands::orderAnswerSaysWhetherItWentOut_data()
+{
+    // A serial port number, or 0 for a UDP scale on the host.
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QByteArray>("sent");
+
+    QTest::newRow("serial port open") << 1 << QString() << int(OrderOutcome::Sent) << QByteArray("SI\r\n");
+    // Asked while the message that the port did not open is up.
+    QTest::newRow("serial port that does not open") << 7 << QString() << int(OrderOutcome::LinkClosed) << QByteArray();
+    QTest::newRow("UDP scale whose host is not known")
+        << 0 << QStringLiteral("scale.invalid") << int(OrderOutcome::NotDelivered) << QByteArray();
+}
+
+// A command asked for as a later start asks (kwelta --command) is answered Sent only once its bytes are
+// out; a port that failed to open, even while its message is still up, and a scale with no address
+// take nothing, and the answer says so.
+void TestCommands::orderAnswerSaysWhetherItWentOut()
+{
+    QFETCH(int, port);
+    QFETCH(QString, host);
+    QFETCH(int, outcome);
+    QFETCH(QByteArray, sent);
+
+    if (port == 0)
+        SKIP_UNLESS_UDP_PORT_FREE(listenerPort);
+    QVERIFY(startScaleOnPort());
+    startWindow();
+    if (QTest::currentTestFailed())
+        return;
+    std::optional<OrderOutcome> answered;
+    const auto order = [this, &answered] {
+        m_form->scaleOrderReceived(ScaleOrder::Print, [&answered](OrderOutcome result) { answered = result; });
+    };
+    m_messages->whileShown = order;
+    const auto forget = qScopeGuard([this] { m_messages->whileShown = {}; });
+
+    if (port != 0) {
+        control<QSpinBox>("portBox")->setValue(port);
+        control<QComboBox>("baudRateBox")->setCurrentIndex(12);
+        click("openPortButton");
+    } else {
+        chooseEthernet(EthProtocol::Udp, 4001);
+        control<QLineEdit>("hostEdit")->setText(host);
+        click("openPortButton");
+        auto* links = m_form->findChild<LinkControl*>();
+        QVERIFY(links);
+        QTRY_VERIFY_WITH_TIMEOUT(links->chosenLinkOpen(), linkTimeoutMs);
+    }
+    if (m_messages->shown.isEmpty())
+        order();
+    QTRY_VERIFY_WITH_TIMEOUT(answered.has_value(), lineTimeoutMs);
+    QCOMPARE(int(*answered), outcome);
+    if (!sent.isEmpty())
+        QVERIFY(m_input->waitForSize(sent.size()));
+    QCOMPARE(m_input->bytes(), sent);
+}
+
+// A scale that holds XOFF never holds the window: the commands are given up after the write time, with
+// the status line saying the scale asked to wait and nothing of them on the line; once the scale sends
+// XON the status is as before, and the next command goes out whole and is answered.
+void TestCommands::scaleHoldingXoffIsShownAndHoldsNothing()
+{
+    QVERIFY(startScaleOnPort());
+    startWindow();
+    if (QTest::currentTestFailed())
+        return;
+    m_form->settings().binding().set(Setting::FlowControl, int(LineFormat::FlowControl::Software));
+    openPort();
+    if (QTest::currentTestFailed())
+        return;
+    auto* links = m_form->findChild<LinkControl*>();
+    QVERIFY(links);
+    QVERIFY(links->links().serial().portSettings().SoftwareFlow);
+
+    m_scale->command("xoff\n");
+    // Input is taken in order: once the print after the XOFF is in the file, the XOFF holds the line.
+    m_scale->command("print\n");
+    QTRY_COMPARE_WITH_TIMEOUT(fileContents(m_outputFile), weighingFileLine, lineTimeoutMs);
+    click("tareButton");
+    click("printButton");
+    QCOMPARE(status(), openText);
+    QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Waga wstrzymała transmisję (XOFF)."), linkTimeoutMs);
+    // The window shows its texts again after a change of language; the scale still holds the line.
+    QEvent languageChange(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(m_form.get(), &languageChange);
+    QCOMPARE(status(), QStringLiteral("Waga wstrzymała transmisję (XOFF)."));
+
+    m_scale->command("xon\n");
+    QTRY_COMPARE_WITH_TIMEOUT(status(), openText, lineTimeoutMs);
+    click("printButton");
+    QTRY_COMPARE_WITH_TIMEOUT(fileContents(m_outputFile), weighingFileLine + weighingFileLine, lineTimeoutMs);
+    QCOMPARE(m_input->bytes(), QByteArray("SI\r\n"));
+    // The monitor lists what went out, not what was given up.
+    const QString monitored = links->arrivals().toText();
+    QCOMPARE(monitored.count(QStringLiteral("ST⟨CR⟩⟨LF⟩")), 0);
+    QCOMPARE(monitored.count(QStringLiteral("SI⟨CR⟩⟨LF⟩")), 1);
+    QVERIFY(m_messages->shown.isEmpty());
 }
 
 void TestCommands::cyclicReadingAsksUntilStopped_data()

@@ -1,5 +1,5 @@
 // The serial connection on a real pseudo-terminal, without a window: the states it reports, the text it
-// hands on, and that the port is free again after every way a connection ends.
+// hands on, the commands it writes, and that the port is free again after every way a connection ends.
 #include "core/global.h"
 #include "link/serialconnection.h"
 #include "link/sio.h"
@@ -9,6 +9,9 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+
+#include <optional>
 
 Q_DECLARE_METATYPE(SerialState)
 
@@ -26,6 +29,10 @@ private slots:
     void speedOutsideTheListFailsWithoutOpening();
     void vanishedDeviceClosesAndFails();
     void destroyingTheConnectionFreesThePort();
+    void writesNeverWaitForTheScale_data();
+    void writesNeverWaitForTheScale();
+    void readLimitChangesWhileOpen_data();
+    void readLimitChangesWhileOpen();
 
 private:
     std::unique_ptr<SerialConnection> makeConnection(int port);
@@ -38,6 +45,7 @@ private:
     std::unique_ptr<PseudoTerminal> m_line;
     std::unique_ptr<QSignalSpy> m_states;
     QList<QByteArray> m_received;
+    ReadMode m_mode = ReadMode::Indication;
     // What the connection reported, in order: each error as "error: caption", each state by name.
     QStringList m_reports;
     QList<PortError> m_errors;
@@ -50,6 +58,7 @@ void TestSerialConnection::init()
     QVERIFY(m_line->isValid());
     QVERIFY(linkPort(*m_profile, 1, m_line->slavePath()));
     Global::SerialStopped = true;
+    m_mode = ReadMode::Indication;
     m_received.clear();
     m_reports.clear();
     m_errors.clear();
@@ -68,7 +77,7 @@ std::unique_ptr<SerialConnection> TestSerialConnection::makeConnection(int port)
     PortSettings settings;
     settings.Port = port;
     settings.BaudCode = 12;
-    auto connection = std::make_unique<SerialConnection>([] { return ReadMode::Indication; },
+    auto connection = std::make_unique<SerialConnection>([this] { return m_mode; },
                                                          [this](const QByteArray& text) { m_received.append(text); });
     connection->setPortSettings(settings);
     connection->setBufferSize(4096);
@@ -124,7 +133,12 @@ void TestSerialConnection::portThatDoesNotOpenFails()
 {
     ScriptedMessages messages;
     auto connection = makeConnection(9);
+    // The window shows the error in a message whose event loop takes commands meanwhile: they must
+    // find the port closed.
+    std::optional<bool> openDuringError;
+    connect(connection.get(), &SerialConnection::portError, this, [&] { openDuringError = connection->isOpen(); });
     connection->startSerial();
+    QCOMPARE(openDuringError, std::optional<bool>(false));
     QCOMPARE(states(), QList<SerialState>{SerialState::Failed});
     QVERIFY(!connection->isOpen());
     QCOMPARE(m_reports, (QStringList{"error: Niepowodzenie", "Failed"}));
@@ -181,6 +195,110 @@ void TestSerialConnection::destroyingTheConnectionFreesThePort()
     QVERIFY(portIsFree(1));
     // Ending with the object is not a change the user is shown.
     QCOMPARE(m_states->size(), 1);
+}
+
+void TestSerialConnection::writesNeverWaitForTheScale_data()
+{
+    QTest::addColumn<bool>("softwareFlow");
+    // The scale sent XOFF before the command and holds it.
+    QTest::addColumn<bool>("held");
+
+    QTest::newRow("no flow control") << false << false;
+    QTest::newRow("XON/XOFF, line free") << true << false;
+    QTest::newRow("XON/XOFF, the scale holds XOFF") << true << true;
+}
+
+// A write returns at once and the event loop runs while the device holds the bytes. A command the scale
+// holds back with XOFF is given up after the write time as not sent, with nothing of it on the line,
+// and the stall is reported until XON; after it, the next command goes out whole.
+void TestSerialConnection::writesNeverWaitForTheScale()
+{
+    QFETCH(bool, softwareFlow);
+    QFETCH(bool, held);
+
+    auto connection = makeConnection(1);
+    PortSettings settings = connection->portSettings();
+    settings.SoftwareFlow = softwareFlow;
+    connection->setPortSettings(settings);
+    QSignalSpy stalls(connection.get(), &SerialConnection::writeStalled);
+    connection->startSerial();
+    QVERIFY(connection->isOpen());
+    if (held) {
+        QVERIFY(m_line->write("\x13"));
+        // The line discipline acts on the XOFF a moment after the far end wrote it; from then on the
+        // port takes no output.
+        QTRY_VERIFY(!m_line->slaveWritable());
+    }
+
+    std::optional<bool> wentOut;
+    connection->write("ST\r\n", [&wentOut](bool written) { wentOut = written; });
+    // Whatever the device does, the window's thread goes on: a timer started after the write fires
+    // while a held command still waits.
+    bool loopRan = false;
+    QTimer::singleShot(0, this, [&loopRan] { loopRan = true; });
+    QTRY_VERIFY(loopRan);
+    QTRY_VERIFY_WITH_TIMEOUT(wentOut.has_value(), 5 * Sio::WriteTimeoutMs);
+    QCOMPARE(*wentOut, !held);
+    QCOMPARE(m_line->readAll(), held ? QByteArray() : QByteArray("ST\r\n"));
+    QCOMPARE(stalls.size(), held ? 1 : 0);
+    QCOMPARE(connection->isWriteStalled(), held);
+
+    if (held) {
+        QVERIFY(m_line->write("\x11"));
+        QTRY_VERIFY(!connection->isWriteStalled());
+        QCOMPARE(stalls.size(), 2);
+        QCOMPARE(stalls.at(1).at(0).toBool(), false);
+    }
+    wentOut.reset();
+    connection->write("SI\r\n", [&wentOut](bool written) { wentOut = written; });
+    QTRY_VERIFY_WITH_TIMEOUT(wentOut.has_value(), 5 * Sio::WriteTimeoutMs);
+    QVERIFY(*wentOut);
+    QCOMPARE(m_line->readAll(), QByteArray("SI\r\n"));
+
+    // A closed port takes nothing, and says so at once.
+    connection->stopSerial();
+    wentOut.reset();
+    connection->write("SI\r\n", [&wentOut](bool written) { wentOut = written; });
+    QCOMPARE(wentOut, std::optional<bool>(false));
+}
+
+void TestSerialConnection::readLimitChangesWhileOpen_data()
+{
+    QTest::addColumn<int>("openedWith");
+    QTest::addColumn<int>("changedTo");
+    // What the first poll after the change hands on of a 3000-byte burst (report mode hands on what
+    // a poll read).
+    QTest::addColumn<int>("firstHandOn");
+
+    QTest::newRow("lowered to one read") << 4096 << 0 << ComThread::ReadChunk;
+    QTest::newRow("lowered to two reads") << 4096 << 1500 << 2 * ComThread::ReadChunk;
+    QTest::newRow("raised to all of it") << 0 << 4096 << 3000;
+}
+
+// The limit the user sets while the port is open counts from the next poll, not from the next opening.
+void TestSerialConnection::readLimitChangesWhileOpen()
+{
+    QFETCH(int, openedWith);
+    QFETCH(int, changedTo);
+    QFETCH(int, firstHandOn);
+
+    m_mode = ReadMode::Report;
+    auto connection = makeConnection(1);
+    connection->setBufferSize(openedWith);
+    connection->startSerial();
+    QVERIFY(connection->isOpen());
+    connection->setBufferSize(changedTo);
+
+    const QByteArray burst(3000, 'x');
+    QVERIFY(m_line->write(burst));
+    // Without the event loop, so that the first poll comes only once all of the burst is there.
+    QDeadlineTimer arrival(5000);
+    while (sio_iqueue(1) < 3000 && !arrival.hasExpired())
+        QThread::msleep(5);
+    QCOMPARE(sio_iqueue(1), 3000);
+    QTRY_COMPARE(m_received.join().size(), 3000);
+    QCOMPARE(m_received.first().size(), firstHandOn);
+    connection->stopSerial();
 }
 
 QTEST_GUILESS_MAIN(TestSerialConnection)

@@ -122,6 +122,8 @@ private slots:
     void readTimeouts_data();
     void readTimeouts();
     void bytesSentArriveUnchanged();
+    void writeTakesWhatTheLineTakesNow_data();
+    void writeTakesWhatTheLineTakesNow();
     void farEndGone_data();
     void farEndGone();
     void waitReadableFromAnotherThread_data();
@@ -564,6 +566,47 @@ void TestSio::bytesSentArriveUnchanged()
                                           10));
 }
 
+void TestSio::writeTakesWhatTheLineTakesNow_data()
+{
+    QTest::addColumn<int>("flowMode");
+    // The far end sent XOFF before the write.
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<int>("taken");
+
+    QTest::newRow("no flow control, XOFF is a byte like any") << 0 << true << 4;
+    QTest::newRow("XON/XOFF, line free") << Sio::FlowSoftware << false << 4;
+    QTest::newRow("XON/XOFF, held: nothing, at once") << Sio::FlowSoftware << true << 0;
+}
+
+// A write never waits: it returns what the line took, all of it on a free line and nothing while the
+// far end holds XOFF, which the bytes then do not reach; after XON the line takes them again.
+void TestSio::writeTakesWhatTheLineTakesNow()
+{
+    QFETCH(int, flowMode);
+    QFETCH(bool, held);
+    QFETCH(int, taken);
+
+    QCOMPARE(sio_open(port), Sio::Ok);
+    QCOMPARE(sio_ioctl(port, 12, Sio::LineMode8N1), Sio::Ok);
+    QCOMPARE(sio_flowctrl(port, flowMode), Sio::Ok);
+    QVERIFY(sio_descriptor(port) >= 0);
+    if (held) {
+        QVERIFY(m_pty->write("\x13"));
+        // The line discipline takes the XOFF in a moment after the far end wrote it: as a byte to read
+        // without flow control, as a stop of the output with it.
+        QTRY_VERIFY(flowMode == 0 ? sio_iqueue(port) == 1 : !m_pty->slaveWritable());
+    }
+
+    QCOMPARE(sio_write(port, "SI\r\n", 4), taken);
+    QCOMPARE(m_pty->readAll(), QByteArray("SI\r\n").left(taken));
+    if (taken == 0) {
+        QVERIFY(m_pty->write("\x11"));
+        QTRY_VERIFY(m_pty->slaveWritable());
+        QCOMPARE(sio_write(port, "SI\r\n", 4), 4);
+        QCOMPARE(m_pty->readAll(), QByteArray("SI\r\n"));
+    }
+}
+
 void TestSio::farEndGone_data()
 {
     QTest::addColumn<int>("closeAfterMs"); // -1: before the read starts
@@ -657,6 +700,8 @@ void TestSio::callsOnAPortNotOpen()
         QCOMPARE(sio_SetReadTimeouts(number, 50, 50), Sio::NotOpen);
         QCOMPARE(sio_read(number, buffer, int(sizeof buffer)), Sio::NotOpen);
         QCOMPARE(sio_putch(number, 'x'), Sio::NotOpen);
+        QCOMPARE(sio_write(number, "x", 1), Sio::NotOpen);
+        QCOMPARE(sio_descriptor(number), Sio::NotOpen);
         QCOMPARE(sio_wait_readable(number, 10), Sio::NotOpen);
         QCOMPARE(sio_close(number), Sio::NotOpen);
     }
@@ -668,6 +713,9 @@ void TestSio::callsOnAPortNotOpen()
     QCOMPARE(sio_read(port, buffer, 0), 0);
     QCOMPARE(sio_SetReadTimeouts(port, -1, 50), Sio::BadParameter);
     QCOMPARE(sio_wait_readable(port, -5), Sio::BadParameter);
+    QCOMPARE(sio_write(port, nullptr, 2), Sio::BadParameter);
+    QCOMPARE(sio_write(port, buffer, -1), Sio::BadParameter);
+    QCOMPARE(sio_write(port, buffer, 0), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSio)

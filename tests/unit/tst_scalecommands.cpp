@@ -12,9 +12,21 @@ namespace {
 class RecordingTransport : public OrderTransport
 {
 public:
-    void sendSerial(const QByteArray& bytes) override { sent << "serial:" + bytes; }
-    void sendTcp(const QByteArray& frame) override { sent << "tcp:" + frame; }
-    void sendUdp(const QByteArray& frame) override { sent << "udp:" + frame; }
+    void sendSerial(const QByteArray& bytes, OrderSent done) override
+    {
+        sent << "serial:" + bytes;
+        done(true);
+    }
+    void sendTcp(const QByteArray& frame, OrderSent done) override
+    {
+        sent << "tcp:" + frame;
+        done(true);
+    }
+    void sendUdp(const QByteArray& frame, OrderSent done) override
+    {
+        sent << "udp:" + frame;
+        done(true);
+    }
     QList<QByteArray> sent;
 };
 

@@ -89,10 +89,10 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("kwelta-simscale"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("A weighing scale on a pseudo-terminal (--link), a TCP port (--tcp) or a UDP port (--udp). "
-                       "Commands on stdin, one a line: print, weight <value>, tare, zero, "
-                       "stream <lines per second>, report, report scan, speed <bit/s> (--link only), quit."));
+    parser.setApplicationDescription(QStringLiteral(
+        "A weighing scale on a pseudo-terminal (--link), a TCP port (--tcp) or a UDP port (--udp). "
+        "Commands on stdin, one a line: print, weight <value>, tare, zero, "
+        "stream <lines per second>, report, report scan, speed <bit/s> (--link only), xoff, xon, quit."));
     parser.addHelpOption();
     const QCommandLineOption linkOption(QStringLiteral("link"), QStringLiteral("Symbolic link to the port to create."),
                                         QStringLiteral("path"));

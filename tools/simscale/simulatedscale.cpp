@@ -155,6 +155,10 @@ void SimulatedScale::runControl(const QByteArray& line)
     } else if (command == "speed" && words.size() == 2) {
         const int baud = argument.toInt(&ok);
         ok = ok && m_transport->setLineSpeed(baud);
+    } else if ((command == "xoff" || command == "xon") && words.size() == 1) {
+        // What a scale with a full input buffer sends to a reader with XON/XOFF flow control on, and what
+        // it sends once it can take more.
+        send(QByteArray(1, command == "xoff" ? '\x13' : '\x11'));
     } else if (command == "quit" && words.size() == 1) {
         emit quitRequested();
     } else {

@@ -78,8 +78,8 @@ int main(int argc, char** argv)
             bringWindowToFront(window);
             report(window.isMinimized() ? "front minimised" : "front");
         },
-        [](QWidget&, ScaleOrder order) {
+        [](QWidget&, ScaleOrder order, const OrderAnswer& answer) {
             report(("order " + QByteArray(scaleOrderName(order).data(), scaleOrderName(order).size())).constData());
-            return OrderOutcome::Sent;
+            answer(OrderOutcome::Sent);
         });
 }
