@@ -154,6 +154,7 @@ private slots:
     void sendFieldsOfWrongLengthAreIgnored();
     void destinationBits_data();
     void destinationBits();
+    void nonNumbersAtCloseWriteTheirReplacements_data();
     void nonNumbersAtCloseWriteTheirReplacements();
     void snapshotSurvivesHideAndShow();
     void snapshotKeepsEveryField();
@@ -773,16 +774,57 @@ void TestMainWindow::destinationBits()
     QCOMPARE(control<QAbstractButton>("chooseFileButton")->isEnabled(), file);
 }
 
+// A box whose text is not a number: the close writes, and a hide and show puts back, the number that
+// stands for it: the port's default, the read limit's default, but 0 for the interval.
+void TestMainWindow::nonNumbersAtCloseWriteTheirReplacements_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("port with letters") << "ethPortEdit"
+                                       << "12x"
+                                       << "EthPort"
+                                       << "1001";
+    QTest::newRow("port empty") << "ethPortEdit"
+                                << ""
+                                << "EthPort"
+                                << "1001";
+    QTest::newRow("interval empty") << "repeatTimeEdit"
+                                    << ""
+                                    << "RepeatTime"
+                                    << "0";
+    QTest::newRow("interval with letters") << "repeatTimeEdit"
+                                           << "5s"
+                                           << "RepeatTime"
+                                           << "0";
+    QTest::newRow("read limit with letters") << "bufferSizeEdit"
+                                             << "12x"
+                                             << "BufferSize"
+                                             << "4096";
+}
+
 void TestMainWindow::nonNumbersAtCloseWriteTheirReplacements()
 {
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
     start();
-    control<QLineEdit>("ethPortEdit")->setText(QStringLiteral("12x"));
-    control<QLineEdit>("repeatTimeEdit")->setText(QString());
+    auto* edit = control<QLineEdit>(box.toLatin1().constData());
+    // The read limit follows its box only while the user types in it.
+    edit->setFocus();
+    edit->setText(text);
+
+    if (key == QLatin1String("RepeatTime")) {
+        m_form->hide();
+        m_form->show();
+        QCOMPARE(edit->text(), stored);
+    }
     QVERIFY(m_form->close());
 
-    QSettings stored = storedSettings();
-    QCOMPARE(stored.value(QStringLiteral("EthPort")).toString(), QStringLiteral("1001"));
-    QCOMPARE(stored.value(QStringLiteral("RepeatTime")).toString(), QStringLiteral("1"));
+    QCOMPARE(storedSettings().value(key).toString(), stored);
 }
 
 void TestMainWindow::snapshotSurvivesHideAndShow()
