@@ -127,7 +127,7 @@ int answerCommandLine(const CommandLineRequest& request, const QString& programN
     case CommandLineRequest::Action::SendOrder:
         return 0;
     case CommandLineRequest::Action::ShowVersion:
-        print(stdout, QStringLiteral("Kwelta %1\n").arg(ProgramInfo::version()));
+        print(stdout, ProgramInfo::title() + u'\n');
         return 0;
     case CommandLineRequest::Action::ShowHelp:
         print(stdout, QCoreApplication::translate("CommandLine",

@@ -1,7 +1,10 @@
 #include "core/programinfo.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QStringList>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -48,7 +51,15 @@ QString version()
 
 QString title()
 {
-    return QStringLiteral("Kwelta ") + version();
+    return titleFor(version());
+}
+
+QString titleFor(const QString& version)
+{
+    const QStringList parts = version.split(u'.');
+    if (parts.size() != 3)
+        return QStringLiteral("Kwelta v") + version;
+    return QStringLiteral("Kwelta v%1.%2R%3").arg(parts.at(0), parts.at(1), parts.at(2));
 }
 
 QString documentationFolder()

@@ -9,8 +9,11 @@ namespace ProgramInfo {
 
 // The version of this build, "1.15.17".
 QString version();
-// The program's name and version, as its window and banner show them.
+// The program's name and version, as its window, banner and task-bar entry show them: "Kwelta v1.15R17"
+// for version 1.15.17, the form users and support have always read off the title bar.
 QString title();
+// The same text for any version "major.minor.patch"; a version of another shape is shown as it is.
+QString titleFor(const QString& version);
 // Where the documentation of this copy lies: the folder of the README found at <prefix>/share/doc/kwelta
 // seen from the program's folder (<prefix>/lib/kwelta); in the build tree that README is a link, and
 // the sources it leads to are the folder. Empty when there is none. The name is for reading; a folder

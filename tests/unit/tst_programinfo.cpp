@@ -10,6 +10,8 @@ class TestProgramInfo : public QObject
 private slots:
     void fileUrlKeepsThePathsBytes_data();
     void fileUrlKeepsThePathsBytes();
+    void titleNamesTheReleaseAndItsRevision_data();
+    void titleNamesTheReleaseAndItsRevision();
 };
 
 void TestProgramInfo::fileUrlKeepsThePathsBytes_data()
@@ -35,6 +37,28 @@ void TestProgramInfo::fileUrlKeepsThePathsBytes()
     QCOMPARE(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()), path);
     if (QFile::encodeName(QFile::decodeName(path)) == path)
         QCOMPARE(url.toLocalFile(), QFile::decodeName(path));
+}
+
+// The title bar's text: "v", major and minor, then "R" and the patch, whatever the digits.
+void TestProgramInfo::titleNamesTheReleaseAndItsRevision_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("this release") << "1.15.17"
+                                  << "Kwelta v1.15R17";
+    QTest::newRow("single digits") << "2.0.3"
+                                   << "Kwelta v2.0R3";
+    QTest::newRow("revision 0") << "1.16.0"
+                                << "Kwelta v1.16R0";
+    QTest::newRow("no patch") << "1.15"
+                              << "Kwelta v1.15";
+}
+
+void TestProgramInfo::titleNamesTheReleaseAndItsRevision()
+{
+    QFETCH(QString, version);
+    QFETCH(QString, title);
+    QCOMPARE(ProgramInfo::titleFor(version), title);
 }
 
 QTEST_GUILESS_MAIN(TestProgramInfo)

@@ -30,6 +30,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -276,7 +277,11 @@ void TestMainWindow::everyNamedControlExists()
                 ->toPlainText()
                 .startsWith(QStringLiteral(
                     "Program Kwelta służy do automatycznego \nwpisywania wartości ważeń do programów\n")));
+    // "Kwelta v1.15R17" for version 1.15.17, on the title bar and the banner alike.
+    QVERIFY2(QRegularExpression(QStringLiteral("^Kwelta v\\d+\\.\\d+R\\d+$")).match(m_form->windowTitle()).hasMatch(),
+             qPrintable(m_form->windowTitle()));
     QCOMPARE(m_form->windowTitle(), ProgramInfo::title());
+    QCOMPARE(control<QLabel>("bannerShadow")->text(), ProgramInfo::title());
     QVERIFY(!(m_form->windowFlags() & Qt::WindowMaximizeButtonHint));
 }
 
