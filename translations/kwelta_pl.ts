@@ -221,16 +221,8 @@
 <context>
     <name>CommandLine</name>
     <message>
-        <source>nieoczekiwany argument „%1”</source>
-        <translation>nieoczekiwany argument „%1”</translation>
-    </message>
-    <message>
         <source>opcja „%1” wymaga wartości</source>
         <translation>opcja „%1” wymaga wartości</translation>
-    </message>
-    <message>
-        <source>nieznana opcja „%1”</source>
-        <translation>nieznana opcja „%1”</translation>
     </message>
     <message>
         <source>%1: %2
@@ -289,6 +281,12 @@ Przyjmowane są też opcje biblioteki Qt, np. -platform i -style.
     <message>
         <source>program nie wysłał polecenia (trwa odczyt cykliczny albo edycja polecenia specjalnego)</source>
         <translation>program nie wysłał polecenia (trwa odczyt cykliczny albo edycja polecenia specjalnego)</translation>
+    </message>
+    <message>
+        <source>%1: pominięto argument „%2”
+</source>
+        <translation>%1: pominięto argument „%2”
+</translation>
     </message>
 </context>
 <context>

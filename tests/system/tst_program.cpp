@@ -147,19 +147,23 @@ void TestProgram::commandLine_data()
                                        << "";
     QTest::newRow("help, English stored") << QStringList{"-h"} << english << 0 << "Usage: kwelta"
                                           << "";
-    QTest::newRow("version") << QStringList{"--version"} << QByteArray() << 0 << "Kwelta 1."
+    QTest::newRow("version") << QStringList{"--version"} << QByteArray() << 0 << "Kwelta v1."
                              << "";
     QTest::newRow("version behind Qt's options")
-        << QStringList{"-platform", "xcb", "--style=fusion", "-reverse", "-v"} << english << 0 << "Kwelta 1."
+        << QStringList{"-platform", "xcb", "--style=fusion", "-reverse", "-v"} << english << 0 << "Kwelta v1."
         << "";
-    QTest::newRow("unknown option") << QStringList{"--typo"} << english << 2 << ""
-                                    << "kwelta: unknown option '--typo'\nSee: kwelta --help";
-    QTest::newRow("unknown option after help") << QStringList{"--help", "--typo"} << english << 2 << ""
-                                               << "unknown option '--typo'";
-    QTest::newRow("argument") << QStringList{"COM2"} << QByteArray() << 2 << ""
-                              << "nieoczekiwany argument „COM2”";
-    QTest::newRow("Qt's option without its value") << QStringList{"-platform"} << english << 2 << ""
-                                                   << "option '-platform' needs a value";
+    // Qt takes its option without a value as it likes; it is not the program's to refuse.
+    QTest::newRow("Qt's option without its value") << QStringList{"-v", "-platform"} << english << 0 << "Kwelta v1."
+                                                   << "";
+    QTest::newRow("unknown option with the version")
+        << QStringList{"--version", "--typo"} << english << 0 << "Kwelta v1."
+        << "kwelta: ignored argument '--typo'\n";
+    QTest::newRow("unknown option after help") << QStringList{"--help", "--typo"} << english << 0 << "Usage: kwelta"
+                                               << "ignored argument '--typo'";
+    QTest::newRow("argument with help") << QStringList{"COM2", "--help"} << QByteArray() << 0 << "Użycie: kwelta"
+                                        << "kwelta: pominięto argument „COM2”\n";
+    QTest::newRow("unknown command") << QStringList{"--command", "lift"} << english << 2 << ""
+                                     << "kwelta: unknown command 'lift'";
 }
 
 // Answered on the terminal without a display: had the program gone on to start, it could not have
