@@ -114,6 +114,31 @@ QString folderPath()
     return path;
 }
 
+bool isPackagedFolder(const QByteArray& folder, const QString& packageLists)
+{
+    if (folder == "/usr" || folder.startsWith("/usr/"))
+        return true;
+    // dpkg names every folder a package made on a line of its own, so a whole line is looked for. Only
+    // a copy outside /usr reads the lists (some 10 MB on a desktop system), once per start.
+    const QByteArray line = '\n' + folder + '\n';
+    QDirIterator lists(packageLists, {QStringLiteral("*.list")}, QDir::Files);
+    while (lists.hasNext()) {
+        QFile list(lists.next());
+        if (!list.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray names = '\n' + list.readAll();
+        if (names.contains(line))
+            return true;
+    }
+    return false;
+}
+
+bool runsFromPackagedFolder()
+{
+    static const bool packaged = isPackagedFolder(executableFolder());
+    return packaged;
+}
+
 QString readableName(const QString& path)
 {
     const QString folder = folderPath();

@@ -33,6 +33,12 @@ QByteArray executablePath();
 // without loss, otherwise /proc/self/fd/<n> of a descriptor held on the folder for the life of the
 // process, which reaches the same folder whatever bytes its name holds.
 QString folderPath();
+// Whether a folder belongs to the installed system rather than to whoever unpacked or built a copy: it
+// lies under /usr, or the package manager lists it as its own (a line of a dpkg file list in
+// packageLists). Such a folder is not written to, whoever runs the program, root included.
+bool isPackagedFolder(const QByteArray& folder, const QString& packageLists = QStringLiteral("/var/lib/dpkg/info"));
+// Whether the running program's own folder is such a folder.
+bool runsFromPackagedFolder();
 // A path as a person would read it: one that goes through folderPath()'s descriptor names the folder
 // instead (with replacement characters where its name is not UTF-8). For messages and logs only.
 QString readableName(const QString& path);

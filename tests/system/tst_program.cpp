@@ -5,6 +5,7 @@
 #include "support/configuredsettings.h"
 #include "support/filecontents.h"
 #include "support/pseudoterminal.h"
+#include "support/requiredskip.h"
 #include "support/temporaryprofile.h"
 #include "support/xscreen.h"
 #include "support/xvfbserver.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
@@ -39,6 +41,7 @@ private slots:
     void commandLine();
     void runsFromAFolderOfAnyName_data();
     void runsFromAFolderOfAnyName();
+    void installedCopyWritesNothingInItsFolder();
 
 private:
     void storeSettings(const QByteArray& settings);
@@ -280,6 +283,47 @@ void TestProgram::runsFromAFolderOfAnyName()
     QVERIFY(isFolderAt(folder + "/log"));
     QVERIFY(isFileAt(folder + "/script.txt"));
     QVERIFY(!QFileInfo::exists(m_profile->filePath(QStringLiteral("data/Ostrel/Kwelta/script.txt"))));
+}
+
+// A copy where a package puts it, under /usr, run by root as `sudo kwelta` would: root may write there,
+// and files it left would outlive the package's removal. script.txt and the log folder go to the user's
+// data folder instead, and the program's folder stays as the package made it.
+void TestProgram::installedCopyWritesNothingInItsFolder()
+{
+    if (::geteuid() != 0)
+        SKIP_UNLESS_REQUIRED("only root can put a copy under /usr here; an installed copy run by root is untested");
+    QTemporaryDir installed(QStringLiteral("/usr/lib/kwelta-test-XXXXXX"));
+    QVERIFY2(installed.isValid(), qPrintable(installed.errorString()));
+    QVERIFY(QFile::setPermissions(installed.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                        QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                        QFile::ExeOther));
+    const QByteArray folder = QFile::encodeName(installed.path());
+    QVERIFY(writeFileBytes(folder + "/kwelta", fileContents(QStringLiteral(KWELTA_PROGRAM_PATH)), 0755));
+    QVERIFY(writeFileBytes(folder + "/kwelta.ENG", fileContents(QStringLiteral(KWELTA_PROGRAM_PATH ".ENG"))));
+    QVERIFY(writeFileBytes(folder + "/kwelta.PLK", fileContents(QStringLiteral(KWELTA_PROGRAM_PATH ".PLK"))));
+    QCOMPARE(
+        writeConfiguredSettings(*m_profile, m_profile->filePath(QStringLiteral("output.txt")), {{"Language", "2057"}}),
+        QSettings::NoError);
+
+    auto program = std::make_unique<QProcess>();
+    program->setProgram(installed.filePath(QStringLiteral("kwelta")));
+    program->setProcessChannelMode(QProcess::ForwardedChannels);
+    program->start();
+    QVERIFY(program->waitForStarted(startTimeoutMs));
+    QProcess& running = *program;
+    m_programs.push_back(std::move(program));
+
+    // The first activation writes the script and makes the log folder.
+    const QString dataFolder = m_profile->filePath(QStringLiteral("data/Ostrel/Kwelta"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(dataFolder + QStringLiteral("/script.txt")), startTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(dataFolder + QStringLiteral("/log")).isDir(), startTimeoutMs);
+    running.terminate();
+    QVERIFY(running.waitForFinished(startTimeoutMs));
+    QCOMPARE(running.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(running.exitCode(), 0);
+
+    QCOMPARE(QDir(installed.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList({QStringLiteral("kwelta"), QStringLiteral("kwelta.ENG"), QStringLiteral("kwelta.PLK")}));
 }
 
 int main(int argc, char** argv)

@@ -1,4 +1,5 @@
 #include "core/programinfo.h"
+#include "support/requiredskip.h"
 
 #include <QFile>
 #include <QTest>
@@ -12,6 +13,8 @@ private slots:
     void fileUrlKeepsThePathsBytes();
     void titleNamesTheReleaseAndItsRevision_data();
     void titleNamesTheReleaseAndItsRevision();
+    void packagedFoldersAreTheSystemsOwn_data();
+    void packagedFoldersAreTheSystemsOwn();
 };
 
 void TestProgramInfo::fileUrlKeepsThePathsBytes_data()
@@ -59,6 +62,31 @@ void TestProgramInfo::titleNamesTheReleaseAndItsRevision()
     QFETCH(QString, version);
     QFETCH(QString, title);
     QCOMPARE(ProgramInfo::titleFor(version), title);
+}
+
+// Against this machine's own dpkg database: /etc/apt is the apt package's folder on every Debian system.
+void TestProgramInfo::packagedFoldersAreTheSystemsOwn_data()
+{
+    QTest::addColumn<QByteArray>("folder");
+    QTest::addColumn<bool>("packaged");
+    QTest::newRow("the package's folder") << QByteArray("/usr/lib/kwelta") << true;
+    QTest::newRow("/usr itself") << QByteArray("/usr") << true;
+    QTest::newRow("installed by hand under /usr/local") << QByteArray("/usr/local/lib/kwelta") << true;
+    QTest::newRow("a name that only begins like /usr") << QByteArray("/usrdata/kwelta") << false;
+    QTest::newRow("listed by a package") << QByteArray("/etc/apt") << true;
+    QTest::newRow("the start of a listed name") << QByteArray("/etc/ap") << false;
+    QTest::newRow("inside a listed folder, not listed") << QByteArray("/etc/apt/kwelta-unlisted") << false;
+    QTest::newRow("a build folder") << QByteArray("/home/ala/kwelta/build/src/app") << false;
+    QTest::newRow("unpacked in /tmp") << QByteArray("/tmp/kwelta-1.15.17/usr/lib/kwelta") << false;
+}
+
+void TestProgramInfo::packagedFoldersAreTheSystemsOwn()
+{
+    QFETCH(QByteArray, folder);
+    QFETCH(bool, packaged);
+    if (!QFile::exists(QStringLiteral("/var/lib/dpkg/info/apt.list")))
+        SKIP_UNLESS_REQUIRED("no dpkg database with apt here; the package manager's folders are untested");
+    QCOMPARE(ProgramInfo::isPackagedFolder(folder), packaged);
 }
 
 QTEST_GUILESS_MAIN(TestProgramInfo)

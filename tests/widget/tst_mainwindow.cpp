@@ -208,7 +208,6 @@ private:
 void TestMainWindow::init()
 {
     m_profile = std::make_unique<TemporaryProfile>();
-    SettingsKeeper::setProgramFolderForTests(m_profile->path());
 }
 
 void TestMainWindow::cleanup()
@@ -227,7 +226,7 @@ void TestMainWindow::writeSettings(const QList<std::pair<const char*, const char
 
 void TestMainWindow::start()
 {
-    m_form = std::make_unique<MainWindow>();
+    m_form = std::make_unique<MainWindow>(m_profile->path());
     m_form->show();
     m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
@@ -911,7 +910,7 @@ void TestMainWindow::snapshotKeepsEveryField()
 
 void TestMainWindow::scriptFileFollowsTheMemo()
 {
-    const QString scriptFile = SettingsKeeper::scriptFile();
+    const QString scriptFile = QDir(m_profile->path()).filePath(QStringLiteral("script.txt"));
     QFile::remove(scriptFile);
     start();
     // The first activation writes the memo's first script.
@@ -928,7 +927,7 @@ void TestMainWindow::scriptFileFollowsTheMemo()
     m_form.reset();
 
     // The next start shows the script again, before any settings are loaded.
-    MainWindow next;
+    MainWindow next(m_profile->path());
     next.show();
     QCOMPARE(next.findChild<QPlainTextEdit*>(QStringLiteral("scriptEdit"))->toPlainText(),
              QStringLiteral("Nr :c\nwaga :m :u"));
@@ -939,7 +938,7 @@ void TestMainWindow::scriptBytesStayAsTheFileHasThem()
 {
     const QByteArray original("Masa :m \xB5g\r\n");
     {
-        QFile script(SettingsKeeper::scriptFile());
+        QFile script(QDir(m_profile->path()).filePath(QStringLiteral("script.txt")));
         QVERIFY(script.open(QIODevice::WriteOnly));
         script.write(original);
     }
@@ -953,7 +952,7 @@ void TestMainWindow::scriptBytesStayAsTheFileHasThem()
     m_form->processData().takeScaleText("     12.5 kg\r\n");
     QTRY_COMPARE(fileContents(output), QByteArray("Masa 12.5 \xB5g"));
     QVERIFY(m_form->close());
-    QCOMPARE(fileContents(SettingsKeeper::scriptFile()), original);
+    QCOMPARE(fileContents(QDir(m_profile->path()).filePath(QStringLiteral("script.txt"))), original);
 }
 
 void TestMainWindow::resultReachesStatisticsAndFile()
@@ -1060,7 +1059,7 @@ void TestMainWindow::portNumberShowsItsDevice()
 // The search goes up to COM255, beyond the arrows' usual range; what it found must show as found.
 void TestMainWindow::portSearchFindingsReachThePanel()
 {
-    m_form = std::make_unique<MainWindow>();
+    m_form = std::make_unique<MainWindow>(m_profile->path());
     auto* search = control<PortSearchDialog>("PortSearchDialog");
     emit search->portFound(2, 12);
     QCOMPARE(control<QLineEdit>("portEdit")->text(), QStringLiteral("2"));
@@ -1073,7 +1072,7 @@ void TestMainWindow::portSearchFindingsReachThePanel()
 // The status line speaks of the chosen kind of link, and openPortButton opens that kind only.
 void TestMainWindow::connectionKindChoosesTheStatusAndTheLink()
 {
-    m_form = std::make_unique<MainWindow>();
+    m_form = std::make_unique<MainWindow>(m_profile->path());
     auto* status = control<QLabel>("linkStatusLabel");
     auto* open = control<QAbstractButton>("openPortButton");
     control<RadioGroup>("connectionGroup")->setItemIndex(int(ScaleLink::Ethernet));
@@ -1168,7 +1167,7 @@ void TestMainWindow::startUpEntryFollowsTheStoredTick()
     writeSettings({{"AutoRun", stored ? "1" : "0"}});
 
     {
-        MainWindow created;
+        MainWindow created(m_profile->path());
         QVERIFY(!QFile::exists(startUpEntry()));
     }
     start();
