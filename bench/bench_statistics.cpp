@@ -10,7 +10,6 @@
 #include "support/temporaryprofile.h"
 #include "support/xvfbserver.h"
 #include "ui/mainwindow.h"
-#include "ui/settingskeeper.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -36,9 +35,8 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Ostrel"));
     QApplication::setApplicationName(QStringLiteral("Kwelta"));
-    SettingsKeeper::setProgramFolderForTests(profile.path());
 
-    MainWindow form;
+    MainWindow form(profile.path());
     form.show();
     form.activateWindow();
     if (!QTest::qWaitForWindowActive(&form))

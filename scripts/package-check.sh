@@ -2,7 +2,10 @@
 # Builds the Debian package (`make package`) and checks it as an installation would meet it: the files
 # and their modes, no build machine's paths and no RPATH, lintian, the desktop entry and the AppStream
 # metadata, and the unpacked program started under an X server of its own in English and in Polish,
-# where it must find its language modules beside itself and close cleanly on SIGTERM.
+# where it must find its language modules beside itself and close cleanly on SIGTERM. As root, and when
+# no kwelta package is installed already, the package is installed with dpkg, its program run by root
+# (as `sudo kwelta` would) must leave /usr/lib/kwelta as the package made it, and the purge must leave
+# nothing of it behind.
 #
 #   scripts/package-check.sh [build folder]      (default: build)
 #
@@ -23,6 +26,7 @@ fail() {
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/kwelta-package-check.XXXXXX")
 xvfb_pid=""
 program_pid=""
+installed_here=""
 cleanup() {
     for pid in "$program_pid" "$xvfb_pid"; do
         if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
@@ -30,6 +34,9 @@ cleanup() {
             wait "$pid" 2>/dev/null || true
         fi
     done
+    if [ -n "$installed_here" ]; then
+        dpkg --purge kwelta >/dev/null 2>&1 || true
+    fi
     rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -143,9 +150,10 @@ window_named() { xdotool search --onlyvisible --name "^$1(\$| — )" >/dev/null 
 program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
 visible_windows() { xdotool search --onlyvisible --name '.' getwindowname %@ 2>/dev/null | sort -u | paste -sd '|'; }
 
-# language code, the caption the port's failure box has in that language, the other language's
+# language code, the caption the port's failure box has in that language, the other language's, and
+# the program to run (the unpacked one unless named)
 check_language() {
-    local name=$1 language=$2 failure_caption=$3 other_caption=$4
+    local name=$1 language=$2 failure_caption=$3 other_caption=$4 program=${5:-$root/usr/bin/kwelta}
     local profile="$scratch/profile-$name"
     mkdir -p "$profile/config/Ostrel/Kwelta/ports" "$profile/data" "$profile/home"
     mkdir -m 0700 "$profile/runtime"
@@ -197,7 +205,7 @@ ZeroShortCut=
 EOF
     env HOME="$profile/home" XDG_CONFIG_HOME="$profile/config" XDG_DATA_HOME="$profile/data" \
         XDG_RUNTIME_DIR="$profile/runtime" QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="kwelta.language.debug=true" \
-        "$root/usr/bin/kwelta" >"$profile/output.log" 2>&1 &
+        "$program" >"$profile/output.log" 2>&1 &
     program_pid=$!
 
     if ! wait_for window_named "$failure_caption"; then
@@ -228,5 +236,40 @@ EOF
 
 check_language English 2057 "Failure" "Niepowodzenie"
 check_language Polish 1045 "Niepowodzenie" "Failure"
+# The unpacked copy's folder is its own: script.txt and the log folder go beside it.
+[ -f "$root/usr/lib/kwelta/script.txt" ] && [ -d "$root/usr/lib/kwelta/log" ] ||
+    fail "the unpacked program did not keep script.txt and log beside itself"
+
+echo "== the installed program, run by root"
+if [ "$(id -u)" -ne 0 ]; then
+    echo "package-check: SKIPPED LOUDLY: not root, so the package is not installed and the installed program is unchecked"
+    if [ "${KWELTA_REQUIRE_ALL_TESTS:-0}" = 1 ]; then fail "KWELTA_REQUIRE_ALL_TESTS=1 requires the installed check"; fi
+elif dpkg-query -W -f '${db:Status-Status}' kwelta 2>/dev/null | grep -qv '^not-installed$'; then
+    # Someone's own installation is not ours to replace or purge.
+    echo "package-check: SKIPPED LOUDLY: a kwelta package is installed already; the installed program is unchecked"
+    if [ "${KWELTA_REQUIRE_ALL_TESTS:-0}" = 1 ]; then fail "KWELTA_REQUIRE_ALL_TESTS=1 requires the installed check"; fi
+else
+    installed_here=1
+    dpkg -i "$deb" >"$scratch/dpkg.log" 2>&1 || {
+        cat "$scratch/dpkg.log" >&2
+        fail "dpkg could not install the package"
+    }
+    find /usr/lib/kwelta -printf '%p %M %s %T@\n' | sort >"$scratch/installed-before"
+    check_language Installed 2057 "Failure" "Niepowodzenie" /usr/bin/kwelta
+    find /usr/lib/kwelta -printf '%p %M %s %T@\n' | sort >"$scratch/installed-after"
+    diff -u "$scratch/installed-before" "$scratch/installed-after" ||
+        fail "the installed program changed its package's folder (- as installed, + after the run)"
+    [ -f "$scratch/profile-Installed/data/Ostrel/Kwelta/script.txt" ] ||
+        fail "the installed program did not keep script.txt in the user's data folder"
+    dpkg --purge kwelta >"$scratch/dpkg.log" 2>&1 || {
+        cat "$scratch/dpkg.log" >&2
+        fail "dpkg could not purge the package"
+    }
+    installed_here=""
+    for path in /usr/lib/kwelta /usr/bin/kwelta /usr/share/doc/kwelta; do
+        [ ! -e "$path" ] && [ ! -L "$path" ] || fail "the purge left $path behind"
+    done
+    echo "installed: root's run left /usr/lib/kwelta as the package made it; the purge left nothing"
+fi
 
 echo "package-check: all checks passed"

@@ -37,7 +37,7 @@
     </message>
     <message>
         <source>Wpisywanie wyników: sztuczne wejście KWin, które KDE Plasma udostępnia programowi bez pytania.</source>
-        <translation>Typing results: KWin's fake input, which KDE Plasma offers to the program without asking.</translation>
+        <translation>Typing results: KWin&apos;s fake input, which KDE Plasma offers to the program without asking.</translation>
     </message>
 </context>
 <context>
@@ -221,16 +221,8 @@
 <context>
     <name>CommandLine</name>
     <message>
-        <source>nieoczekiwany argument „%1”</source>
-        <translation>unexpected argument &apos;%1&apos;</translation>
-    </message>
-    <message>
         <source>opcja „%1” wymaga wartości</source>
         <translation>option &apos;%1&apos; needs a value</translation>
-    </message>
-    <message>
-        <source>nieznana opcja „%1”</source>
-        <translation>unknown option &apos;%1&apos;</translation>
     </message>
     <message>
         <source>%1: %2
@@ -292,6 +284,12 @@ Qt&apos;s own options, such as -platform and -style, are accepted too.
     <message>
         <source>polecenie nie dotarło do wagi (port nie przyjął go na czas albo adres wagi jest nieznany)</source>
         <translation>the command did not reach the scale (the port did not take it in time, or the scale&apos;s address is not known)</translation>
+    </message>
+    <message>
+        <source>%1: pominięto argument „%2”
+</source>
+        <translation>%1: ignored argument &apos;%2&apos;
+</translation>
     </message>
 </context>
 <context>

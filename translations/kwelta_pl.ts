@@ -221,16 +221,8 @@
 <context>
     <name>CommandLine</name>
     <message>
-        <source>nieoczekiwany argument „%1”</source>
-        <translation>nieoczekiwany argument „%1”</translation>
-    </message>
-    <message>
         <source>opcja „%1” wymaga wartości</source>
         <translation>opcja „%1” wymaga wartości</translation>
-    </message>
-    <message>
-        <source>nieznana opcja „%1”</source>
-        <translation>nieznana opcja „%1”</translation>
     </message>
     <message>
         <source>%1: %2
@@ -293,6 +285,12 @@ Przyjmowane są też opcje biblioteki Qt, np. -platform i -style.
     <message>
         <source>polecenie nie dotarło do wagi (port nie przyjął go na czas albo adres wagi jest nieznany)</source>
         <translation>polecenie nie dotarło do wagi (port nie przyjął go na czas albo adres wagi jest nieznany)</translation>
+    </message>
+    <message>
+        <source>%1: pominięto argument „%2”
+</source>
+        <translation>%1: pominięto argument „%2”
+</translation>
     </message>
 </context>
 <context>

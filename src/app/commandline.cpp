@@ -39,24 +39,15 @@ bool isOneOf(QStringView name, const QLatin1StringView (&names)[N])
 
 CommandLineRequest failed(CommandLineRequest::Failure failure, const QString& argument)
 {
-    return {CommandLineRequest::Action::Fail, failure, argument, {}};
+    return {CommandLineRequest::Action::Fail, failure, argument, {}, {}};
 }
 
 QString describe(const CommandLineRequest& request)
 {
-    switch (request.failure) {
-    case CommandLineRequest::Failure::UnexpectedArgument:
-        return QCoreApplication::translate("CommandLine", "nieoczekiwany argument „%1”").arg(request.argument);
-    case CommandLineRequest::Failure::MissingValue:
+    if (request.failure == CommandLineRequest::Failure::MissingValue)
         return QCoreApplication::translate("CommandLine", "opcja „%1” wymaga wartości").arg(request.argument);
-    case CommandLineRequest::Failure::UnknownCommand:
-        return QCoreApplication::translate("CommandLine", "nieznane polecenie „%1” (znane: tare, zero, print, special)")
-            .arg(request.argument);
-    case CommandLineRequest::Failure::UnknownOption:
-    case CommandLineRequest::Failure::None:
-        break;
-    }
-    return QCoreApplication::translate("CommandLine", "nieznana opcja „%1”").arg(request.argument);
+    return QCoreApplication::translate("CommandLine", "nieznane polecenie „%1” (znane: tare, zero, print, special)")
+        .arg(request.argument);
 }
 
 void print(std::FILE* stream, const QString& text)
@@ -101,21 +92,26 @@ CommandLineRequest parseCommandLine(const QStringList& arguments)
             request.order = *order;
             continue;
         }
-        if (!argument.startsWith(u'-') || argument.size() < 2)
-            return failed(CommandLineRequest::Failure::UnexpectedArgument, argument);
+        // A file manager or a desktop entry may hand the program a file, and a user may mistype: the
+        // window starts all the same, so a start from a menu never ends silently.
+        if (!argument.startsWith(u'-') || argument.size() < 2) {
+            request.ignored += argument;
+            continue;
+        }
         QStringView name = QStringView(argument).sliced(argument.startsWith(u"--") ? 2 : 1);
         const qsizetype equals = name.indexOf(u'=');
         const bool valueGiven = equals >= 0;
         if (valueGiven)
             name = name.first(equals);
+        // Qt's option takes the next argument as its value, so it must not be reported as ignored.
         if (isOneOf(name, qtOptionsWithValue)) {
-            if (!valueGiven && ++i >= arguments.size())
-                return failed(CommandLineRequest::Failure::MissingValue, argument);
+            if (!valueGiven)
+                ++i;
             continue;
         }
         if (!valueGiven && isOneOf(name, qtFlags))
             continue;
-        return failed(CommandLineRequest::Failure::UnknownOption, argument);
+        request.ignored += argument;
     }
     return request;
 }
@@ -127,7 +123,7 @@ int answerCommandLine(const CommandLineRequest& request, const QString& programN
     case CommandLineRequest::Action::SendOrder:
         return 0;
     case CommandLineRequest::Action::ShowVersion:
-        print(stdout, QStringLiteral("Kwelta %1\n").arg(ProgramInfo::version()));
+        print(stdout, ProgramInfo::title() + u'\n');
         return 0;
     case CommandLineRequest::Action::ShowHelp:
         print(stdout, QCoreApplication::translate("CommandLine",
@@ -163,6 +159,14 @@ int answerCommandLine(const CommandLineRequest& request, const QString& programN
         return 2;
     }
     return 2;
+}
+
+void reportIgnoredArguments(const CommandLineRequest& request, const QString& programName)
+{
+    for (const QString& argument : request.ignored) {
+        print(stderr,
+              QCoreApplication::translate("CommandLine", "%1: pominięto argument „%2”\n").arg(programName, argument));
+    }
 }
 
 int answerCommandDelivery(CommandDelivery delivery, const QString& programName)

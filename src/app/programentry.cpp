@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QWidget>
 
@@ -18,24 +19,50 @@ namespace {
 
 Q_LOGGING_CATEGORY(instanceLog, "kwelta.instance", QtWarningMsg)
 
+// The language the window will speak: the stored one, or at a first start (no settings file) the
+// locale's, so that the terminal and the window never disagree. Needs the application's names set.
+qint32 terminalLanguage()
+{
+    const SettingsStore store;
+    if (!QFileInfo::exists(store.filePath()))
+        return LanguageModule::languageForLocale(QLocale::system().uiLanguages());
+    if (!store.opens())
+        return LanguageModule::Polish;
+    return store.readInteger(Setting::Language).value_or(LanguageModule::Polish);
+}
+
+QString programNameOf(int argc, char** argv)
+{
+    QString programName = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() : QString();
+    return programName.isEmpty() ? QStringLiteral("kwelta") : programName;
+}
+
+// The ignored arguments are reported before the window exists, in the language it will speak; the
+// module is let go again, since the window loads its own at its first activation.
+void reportIgnored(int argc, char** argv, const CommandLineRequest& request)
+{
+    if (request.ignored.isEmpty())
+        return;
+    LanguageModules modules(ProgramInfo::executablePath());
+    if (modules.loadLanguageModule(terminalLanguage()) == LanguageModules::Found::Loaded)
+        modules.useLoadedModule();
+    reportIgnoredArguments(request, programNameOf(argc, argv));
+}
+
 // Anything but a plain start is answered on the terminal, before any window or link exists, in the
-// stored language (the program's own default where there is none). A scale command is handed to the
-// running copy from here too: a QCoreApplication needs no display, so a key binding of a Wayland
-// desktop, or a shell with no display at all, can give it.
+// language the window would speak. A scale command is handed to the running copy from here too: a
+// QCoreApplication needs no display, so a key binding of a Wayland desktop, or a shell with no display
+// at all, can give it.
 int answerOnTerminal(int& argc, char** argv, const CommandLineRequest& request)
 {
     QCoreApplication application(argc, argv);
     QCoreApplication::setOrganizationName(SettingsStore::OrganisationName);
     QCoreApplication::setApplicationName(SettingsStore::ApplicationName);
-    const SettingsStore store;
-    const qint32 language =
-        store.opens() ? store.readInteger(Setting::Language).value_or(LanguageModule::Polish) : LanguageModule::Polish;
     LanguageModules modules(ProgramInfo::executablePath());
-    if (modules.loadLanguageModule(language) == LanguageModules::Found::Loaded)
+    if (modules.loadLanguageModule(terminalLanguage()) == LanguageModules::Found::Loaded)
         modules.useLoadedModule();
-    QString programName = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() : QString();
-    if (programName.isEmpty())
-        programName = QStringLiteral("kwelta");
+    const QString programName = programNameOf(argc, argv);
+    reportIgnoredArguments(request, programName);
     if (request.action == CommandLineRequest::Action::SendOrder)
         return answerCommandDelivery(SingleInstance::sendOrder(request.order), programName);
     return answerCommandLine(request, programName);
@@ -65,6 +92,7 @@ int runProgram(int& argc, char** argv, const std::function<std::unique_ptr<QWidg
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(SettingsStore::OrganisationName);
     QCoreApplication::setApplicationName(SettingsStore::ApplicationName);
+    reportIgnored(argc, argv, request);
 
     SingleInstance instance;
     instance.acquire();

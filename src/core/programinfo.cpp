@@ -1,7 +1,10 @@
 #include "core/programinfo.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QStringList>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -48,7 +51,15 @@ QString version()
 
 QString title()
 {
-    return QStringLiteral("Kwelta ") + version();
+    return titleFor(version());
+}
+
+QString titleFor(const QString& version)
+{
+    const QStringList parts = version.split(u'.');
+    if (parts.size() != 3)
+        return QStringLiteral("Kwelta v") + version;
+    return QStringLiteral("Kwelta v%1.%2R%3").arg(parts.at(0), parts.at(1), parts.at(2));
 }
 
 QString documentationFolder()
@@ -101,6 +112,31 @@ QString folderPath()
         return QStringLiteral("/proc/self/fd/%1").arg(descriptor);
     }();
     return path;
+}
+
+bool isPackagedFolder(const QByteArray& folder, const QString& packageLists)
+{
+    if (folder == "/usr" || folder.startsWith("/usr/"))
+        return true;
+    // dpkg names every folder a package made on a line of its own, so a whole line is looked for. Only
+    // a copy outside /usr reads the lists (some 10 MB on a desktop system), once per start.
+    const QByteArray line = '\n' + folder + '\n';
+    QDirIterator lists(packageLists, {QStringLiteral("*.list")}, QDir::Files);
+    while (lists.hasNext()) {
+        QFile list(lists.next());
+        if (!list.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray names = '\n' + list.readAll();
+        if (names.contains(line))
+            return true;
+    }
+    return false;
+}
+
+bool runsFromPackagedFolder()
+{
+    static const bool packaged = isPackagedFolder(executableFolder());
+    return packaged;
 }
 
 QString readableName(const QString& path)

@@ -9,8 +9,11 @@ namespace ProgramInfo {
 
 // The version of this build, "1.15.17".
 QString version();
-// The program's name and version, as its window and banner show them.
+// The program's name and version, as its window, banner and task-bar entry show them: "Kwelta v1.15R17"
+// for version 1.15.17, the form users and support have always read off the title bar.
 QString title();
+// The same text for any version "major.minor.patch"; a version of another shape is shown as it is.
+QString titleFor(const QString& version);
 // Where the documentation of this copy lies: the folder of the README found at <prefix>/share/doc/kwelta
 // seen from the program's folder (<prefix>/lib/kwelta); in the build tree that README is a link, and
 // the sources it leads to are the folder. Empty when there is none. The name is for reading; a folder
@@ -30,6 +33,12 @@ QByteArray executablePath();
 // without loss, otherwise /proc/self/fd/<n> of a descriptor held on the folder for the life of the
 // process, which reaches the same folder whatever bytes its name holds.
 QString folderPath();
+// Whether a folder belongs to the installed system rather than to whoever unpacked or built a copy: it
+// lies under /usr, or the package manager lists it as its own (a line of a dpkg file list in
+// packageLists). Such a folder is not written to, whoever runs the program, root included.
+bool isPackagedFolder(const QByteArray& folder, const QString& packageLists = QStringLiteral("/var/lib/dpkg/info"));
+// Whether the running program's own folder is such a folder.
+bool runsFromPackagedFolder();
 // A path as a person would read it: one that goes through folderPath()'s descriptor names the folder
 // instead (with replacement characters where its name is not UTF-8). For messages and logs only.
 QString readableName(const QString& path);

@@ -38,7 +38,7 @@
 
 #include <utility>
 
-MainWindow::MainWindow(QWidget* parent)
+MainWindow::MainWindow(const QString& dataFolder, QWidget* parent)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::MainWindow>())
 {
@@ -99,7 +99,8 @@ MainWindow::MainWindow(QWidget* parent)
     connect(&m_processData->delivery(), &Delivery::charactersNotTyped, this, &MainWindow::charactersNotTyped);
     m_statistics->setStatistics(&m_processData->statistics());
     m_formatOptions->setStatistics(&m_processData->statistics());
-    m_settings = std::make_unique<SettingsKeeper>(*this, m_formatOptions->scriptMemo());
+    m_settings = std::make_unique<SettingsKeeper>(
+        *this, m_formatOptions->scriptMemo(), dataFolder.isEmpty() ? SettingsKeeper::programDataFolder() : dataFolder);
     // Where the desktop must allow typing, a row under the status line says when it does not.
     if (KeyboardGrant* grant = m_keyboard->grant()) {
         m_settings->setKeyboardGrant(grant);
@@ -229,7 +230,7 @@ void MainWindow::firstActivation()
     QAbstractButton* page = m_settings->values().portConfigured ? m_ui->statisticsButton : m_ui->communicationButton;
     showPage(page);
     m_autoRun->setAutoRun(m_settings->values().startAtLogon);
-    QDir().mkpath(SettingsKeeper::logFolder());
+    QDir().mkpath(m_settings->logFolder());
     setWindowTitle(ProgramInfo::title());
     QApplication::setApplicationDisplayName(ProgramInfo::title());
 }

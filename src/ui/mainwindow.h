@@ -34,7 +34,9 @@ class MainWindow : public QWidget
     Q_OBJECT
 
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    // dataFolder: where "script.txt" and the "log" folder go; empty for the program's own choice
+    // (SettingsKeeper::programDataFolder).
+    explicit MainWindow(const QString& dataFolder = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     ProcessData& processData() { return *m_processData; }

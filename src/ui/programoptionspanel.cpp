@@ -233,7 +233,9 @@ void ProgramOptionsPanel::destinationsChanged()
 
 void ProgramOptionsPanel::bindSettings(SettingsBinding& binding)
 {
-    binding.bind(Setting::RepeatTime, m_ui->repeatTimeEdit);
+    // An interval box without a number means no interval (the cyclic reading unticks itself on 0); the
+    // table's 1 in its place would turn it into a one-second interval at the next start or show.
+    binding.bind(Setting::RepeatTime, m_ui->repeatTimeEdit, 0);
     binding.bind(Setting::RepeatUnit, m_ui->repeatUnitBox);
     binding.bind(Setting::BufferSize, m_ui->bufferSizeEdit);
     binding.bind(

@@ -69,21 +69,24 @@ void SettingsBinding::bind(Setting setting, QLineEdit* edit)
 {
     const SettingDefinition& definition = settingDefinition(setting);
     if (definition.kind == SettingKind::Integer) {
-        // Text that is not a decimal number counts as the default, as in every numeric box here.
-        const qint32 fallback = definition.defaultValue.integer;
-        bind(
-            setting,
-            [edit, fallback] {
-                bool ok = false;
-                const int number = edit->text().toInt(&ok, 10);
-                return QVariant(qint32(ok ? number : fallback));
-            },
-            [edit](const QVariant& v) { edit->setText(QString::number(v.toInt())); });
-    } else {
-        bind(
-            setting, [edit] { return QVariant(edit->text()); },
-            [edit](const QVariant& v) { edit->setText(v.toString()); });
+        bind(setting, edit, definition.defaultValue.integer);
+        return;
     }
+    bind(
+        setting, [edit] { return QVariant(edit->text()); }, [edit](const QVariant& v) { edit->setText(v.toString()); });
+    connect(edit, &QLineEdit::textChanged, this, [this, setting] { controlChanged(setting); });
+}
+
+void SettingsBinding::bind(Setting setting, QLineEdit* edit, qint32 whenNotANumber)
+{
+    bind(
+        setting,
+        [edit, whenNotANumber] {
+            bool ok = false;
+            const int number = edit->text().toInt(&ok, 10);
+            return QVariant(qint32(ok ? number : whenNotANumber));
+        },
+        [edit](const QVariant& v) { edit->setText(QString::number(v.toInt())); });
     connect(edit, &QLineEdit::textChanged, this, [this, setting] { controlChanged(setting); });
 }
 

@@ -37,6 +37,9 @@ public:
     void bind(Setting setting, QSpinBox* box);
     // A number where the setting is one (the default while the text is none), otherwise the text.
     void bind(Setting setting, QLineEdit* edit);
+    // A number, whenNotANumber while the text is none: for a box whose empty text means something else
+    // than the setting's default.
+    void bind(Setting setting, QLineEdit* edit, qint32 whenNotANumber);
     void bind(Setting setting, HotKeyEdit* edit);
     // A control of its own: how its value is read and shown; whoever owns it calls controlChanged.
     void bind(Setting setting, Read read, Show show);

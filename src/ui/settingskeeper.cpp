@@ -14,12 +14,6 @@
 
 namespace {
 
-QString& programFolderOverride()
-{
-    static QString folder;
-    return folder;
-}
-
 // What a hide and show give back: the values the window's own steps (the language switch among them)
 // could otherwise leave changed. The one-instance tick is not among them: it counts from the click.
 constexpr Setting SnapshotSettings[] = {
@@ -48,39 +42,34 @@ constexpr Setting SnapshotSettings[] = {
 
 } // namespace
 
-SettingsKeeper::SettingsKeeper(QWidget& form, QPlainTextEdit& memo)
+SettingsKeeper::SettingsKeeper(QWidget& form, QPlainTextEdit& memo, const QString& dataFolder)
     : m_form(form)
     , m_memo(memo)
+    , m_dataFolder(dataFolder)
     , m_script(scriptFile())
 {}
 
 QString SettingsKeeper::programDataFolder()
 {
-    if (!programFolderOverride().isEmpty())
-        return programFolderOverride();
     // Not applicationDirPath(): a folder whose name is not UTF-8 would come back as a name of no folder.
     const QString programFolder = ProgramInfo::folderPath();
-    if (QFileInfo(programFolder).isWritable())
+    // Writable is not enough: run as root (sudo kwelta) an installed copy could write its package's
+    // folder, and what it left there would outlive the package's removal and be shared by every user.
+    if (!ProgramInfo::runsFromPackagedFolder() && QFileInfo(programFolder).isWritable())
         return programFolder;
-    // An installed program's folder is not the user's to write; the script would be lost there.
     const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(dataFolder);
     return dataFolder;
 }
 
-QString SettingsKeeper::scriptFile()
+QString SettingsKeeper::scriptFile() const
 {
-    return QDir(programDataFolder()).filePath(QStringLiteral("script.txt"));
+    return QDir(m_dataFolder).filePath(QStringLiteral("script.txt"));
 }
 
-QString SettingsKeeper::logFolder()
+QString SettingsKeeper::logFolder() const
 {
-    return QDir(programDataFolder()).filePath(QStringLiteral("log"));
-}
-
-void SettingsKeeper::setProgramFolderForTests(const QString& folder)
-{
-    programFolderOverride() = folder;
+    return QDir(m_dataFolder).filePath(QStringLiteral("log"));
 }
 
 void SettingsKeeper::load()
@@ -158,17 +147,8 @@ void SettingsKeeper::writeSettings()
                                      tr("Ustawienia"), MessagePresenter::Icon::Error, MessagePresenter::Buttons::Ok);
 }
 
-// The program's folder may change under a running window (tests point it elsewhere); the file follows.
-void SettingsKeeper::followScriptFile()
-{
-    const QString path = scriptFile();
-    if (m_script.path() != path)
-        m_script = ScriptFile(path);
-}
-
 void SettingsKeeper::saveScript()
 {
-    followScriptFile();
     if (m_script.save(m_memo.toPlainText()))
         return;
     MessagePresenter::current().show(
@@ -180,7 +160,6 @@ void SettingsKeeper::saveScript()
 
 void SettingsKeeper::loadScript()
 {
-    followScriptFile();
     if (!m_script.load()) {
         MessagePresenter::current().show(
             &m_form,

@@ -20,8 +20,9 @@ class SettingsKeeper
     Q_DECLARE_TR_FUNCTIONS(SettingsKeeper)
 
 public:
-    // form: where messages are shown over; memo: the script's control.
-    SettingsKeeper(QWidget& form, QPlainTextEdit& memo);
+    // form: where messages are shown over; memo: the script's control; dataFolder: where "script.txt"
+    // and the "log" folder live (programDataFolder() for the program as installed or unpacked).
+    SettingsKeeper(QWidget& form, QPlainTextEdit& memo, const QString& dataFolder);
 
     SettingsBinding& binding() { return m_binding; }
     const UserSettings& values() const { return m_binding.values(); }
@@ -38,24 +39,23 @@ public:
     // Where typing needs the desktop's grant: its restore token is loaded into it and written from it.
     void setKeyboardGrant(KeyboardGrant* grant) { m_keyboardGrant = grant; }
 
-    // Where "script.txt" and the "log" folder live: beside the program when its folder is writable
-    // (a portable copy), otherwise in the user's data folder.
+    // Where "script.txt" and the "log" folder belong: beside the program when it runs from a build or an
+    // unpacked copy whose folder is writable, otherwise (installed, or a folder not its user's) in the
+    // user's data folder.
     static QString programDataFolder();
-    static QString scriptFile();
-    static QString logFolder();
+    QString scriptFile() const;
+    QString logFolder() const;
     // The script the memo stands for, as bytes: the file's own while the memo shows it unchanged.
     QByteArray scriptBytes() const;
-    // Tests point the program's folder somewhere of their own.
-    static void setProgramFolderForTests(const QString& folder);
 
 private:
     void keepUnreadable(const SettingsStore& store, const QString& valueName);
-    void followScriptFile();
     void saveScript();
     void loadScript();
 
     QWidget& m_form;
     QPlainTextEdit& m_memo;
+    QString m_dataFolder;
     SettingsBinding m_binding;
     UserSettings m_snapshot;
     ScriptFile m_script;

@@ -123,17 +123,24 @@ private slots:
     void commandThatCannotBeSentFails();
     void commandHeldBackByXoffFails();
     void anotherUsersCopyCannotBeCommanded();
+    void terminalSpeaksTheLocaleAtAFirstStart_data();
+    void terminalSpeaksTheLocaleAtAFirstStart();
+    void strayArgumentsStartTheWindow_data();
+    void strayArgumentsStartTheWindow();
 
 private:
     bool startScaleOnPort();
-    // The program as a user starts it, with the configured settings and the changes over them.
-    void startProgram(const SettingValues& changes);
+    // The program as a user starts it, with the configured settings and the changes over them; what it
+    // writes on stderr goes to errorFile when one is named.
+    void startProgram(const SettingValues& changes, const QStringList& arguments = {}, const QString& errorFile = {});
     // Until a print of the scale has come through the open port into the output file: the copy has
     // loaded its settings, opened the port and listens for commands.
     void waitForOpenPort();
     QString socketPath() const;
-    // `kwelta --command NAME` with no display; its exit status, with what it wrote on stderr.
-    int command(const QStringList& arguments, QString* errors, const QStringList& wrapper = {});
+    // `kwelta --command NAME` with no display, under LANG=locale; its exit status, with what it wrote on
+    // stderr, and on stdout where output is given (otherwise output is an error).
+    int command(const QStringList& arguments, QString* errors, const QStringList& wrapper = {},
+                const QString& locale = QStringLiteral("C.UTF-8"), QString* output = nullptr);
 
     std::unique_ptr<TemporaryProfile> m_profile;
     std::unique_ptr<ScaleLog> m_log;
@@ -175,13 +182,18 @@ bool TestCommandLine::startScaleOnPort()
     return m_scale->start(portsFolder(*m_profile) + QStringLiteral("/COM1"), {QStringLiteral("--verbose")});
 }
 
-void TestCommandLine::startProgram(const SettingValues& changes)
+void TestCommandLine::startProgram(const SettingValues& changes, const QStringList& arguments, const QString& errorFile)
 {
     QCOMPARE(writeConfiguredSettings(*m_profile, m_outputFile, SettingValues{{"Baud", "12"}} + changes),
              QSettings::NoError);
     m_program = std::make_unique<QProcess>();
     m_program->setProgram(QStringLiteral(KWELTA_PROGRAM_PATH));
-    m_program->setProcessChannelMode(QProcess::ForwardedChannels);
+    m_program->setArguments(arguments);
+    // A forwarded channel ignores a file set for it.
+    m_program->setProcessChannelMode(errorFile.isEmpty() ? QProcess::ForwardedChannels
+                                                         : QProcess::ForwardedOutputChannel);
+    if (!errorFile.isEmpty())
+        m_program->setStandardErrorFile(errorFile);
     m_program->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     m_program->start();
     QVERIFY(m_program->waitForStarted(startTimeoutMs));
@@ -213,13 +225,14 @@ QString TestCommandLine::socketPath() const
         .filePath(QStringLiteral("Kwelta_Application_Start_Message.%1").arg(m_program->processId()));
 }
 
-int TestCommandLine::command(const QStringList& arguments, QString* errors, const QStringList& wrapper)
+int TestCommandLine::command(const QStringList& arguments, QString* errors, const QStringList& wrapper,
+                             const QString& locale, QString* output)
 {
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LC_ALL", "LC_MESSAGES", "LANGUAGE"})
         environment.remove(QString::fromLatin1(name));
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    environment.insert(QStringLiteral("LANG"), locale);
     program.setProcessEnvironment(environment);
     const QStringList all = wrapper + QStringList{QStringLiteral(KWELTA_PROGRAM_PATH)} + arguments;
     program.start(all.constFirst(), all.mid(1));
@@ -229,7 +242,10 @@ int TestCommandLine::command(const QStringList& arguments, QString* errors, cons
         return -1;
     }
     *errors = QString::fromUtf8(program.readAllStandardError());
-    if (!program.readAllStandardOutput().isEmpty())
+    const QByteArray written = program.readAllStandardOutput();
+    if (output)
+        *output = QString::fromUtf8(written);
+    else if (!written.isEmpty())
         *errors += QStringLiteral("(and it wrote on stdout)");
     return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
 }
@@ -409,6 +425,96 @@ void TestCommandLine::anotherUsersCopyCannotBeCommanded()
     // The user's own zero is the first thing the scale got: nothing of the stranger's came before it.
     QVERIFY(m_input->waitForSize(before + 4));
     QCOMPARE(m_input->bytes().mid(before), QByteArray("SZ\r\n"));
+}
+
+void TestCommandLine::terminalSpeaksTheLocaleAtAFirstStart_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("errors");
+    QTest::addColumn<QString>("outputStart");
+
+    const QStringList tare{QStringLiteral("--command"), QStringLiteral("tare")};
+    const QString noCopy = QStringLiteral("kwelta: no running copy of the program to take the command\n");
+    const QString noCopyPolish =
+        QStringLiteral("kwelta: nie działa żadna kopia programu, która przyjęłaby polecenie\n");
+    QTest::newRow("English locale, no copy") << "en_GB.UTF-8" << tare << 1 << noCopy << "";
+    QTest::newRow("German locale, no copy") << "de_DE.UTF-8" << tare << 1 << noCopy << "";
+    QTest::newRow("Polish locale, no copy") << "pl_PL.UTF-8" << tare << 1 << noCopyPolish << "";
+    QTest::newRow("C locale, no copy") << "C" << tare << 1 << noCopyPolish << "";
+    QTest::newRow("POSIX locale, no copy") << "POSIX" << tare << 1 << noCopyPolish << "";
+    QTest::newRow("English locale, unknown command")
+        << "en_US.UTF-8" << QStringList{QStringLiteral("--command=lift")} << 2
+        << "kwelta: unknown command 'lift' (known: tare, zero, print, special)\n"
+        << "";
+    QTest::newRow("English locale, help") << "en_GB.UTF-8" << QStringList{QStringLiteral("--help")} << 0 << ""
+                                          << "Usage: kwelta [options]\n";
+    QTest::newRow("Polish locale, help") << "pl_PL.UTF-8" << QStringList{QStringLiteral("--help")} << 0 << ""
+                                         << "Użycie: kwelta [opcje]\n";
+    QTest::newRow("English locale, a file and a command")
+        << "en_GB.UTF-8" << QStringList{QStringLiteral("/home/user/file.txt")} + tare << 1
+        << "kwelta: ignored argument '/home/user/file.txt'\n" + noCopy << "";
+    QTest::newRow("Polish locale, a file and a command")
+        << "pl_PL.UTF-8" << QStringList{QStringLiteral("/home/user/file.txt")} + tare << 1
+        << "kwelta: pominięto argument „/home/user/file.txt”\n" + noCopyPolish << "";
+}
+
+// With no settings file yet, what the terminal says follows the locale exactly as the window's first
+// start does: Polish for Polish and where no language is named, English for any other.
+void TestCommandLine::terminalSpeaksTheLocaleAtAFirstStart()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, errors);
+    QFETCH(QString, outputStart);
+
+    QVERIFY(!QFile::exists(m_profile->filePath(QStringLiteral("config/Ostrel/Kwelta.conf"))));
+    QString written;
+    QString output;
+    QCOMPARE(command(arguments, &written, {}, locale, &output), exitCode);
+    QCOMPARE(written, errors);
+    if (outputStart.isEmpty())
+        QCOMPARE(output, QString());
+    else
+        QVERIFY2(output.startsWith(outputStart), qPrintable(output));
+    // Asking for help or a command on a first start writes no settings.
+    QVERIFY(!QFile::exists(m_profile->filePath(QStringLiteral("config/Ostrel/Kwelta.conf"))));
+}
+
+void TestCommandLine::strayArgumentsStartTheWindow_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("errors");
+
+    QTest::newRow("a file") << QStringList{QStringLiteral("/home/user/file.txt")}
+                            << "kwelta: ignored argument '/home/user/file.txt'\n";
+    QTest::newRow("an unknown option") << QStringList{QStringLiteral("--frobnicate")}
+                                       << "kwelta: ignored argument '--frobnicate'\n";
+    QTest::newRow("two files around a Qt option")
+        << QStringList{QStringLiteral("a.txt"), QStringLiteral("-style"), QStringLiteral("Fusion"),
+                       QStringLiteral("b.txt")}
+        << "kwelta: ignored argument 'a.txt'\nkwelta: ignored argument 'b.txt'\n";
+}
+
+// `kwelta /home/user/file.txt`, as a file manager may start it: one line on stderr, then the window
+// as at any start: it loads its settings, opens the port and delivers the scale's print.
+void TestCommandLine::strayArgumentsStartTheWindow()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, errors);
+
+    QVERIFY(startScaleOnPort());
+    const QString errorFile = m_profile->filePath(QStringLiteral("stderr.txt"));
+    startProgram({{"ComOpenOnStart", "1"}, {"Destination", "2"}, {"Language", "2057"}}, arguments, errorFile);
+    if (QTest::currentTestFailed())
+        return;
+    waitForOpenPort();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m_program->state(), QProcess::Running);
+    QCOMPARE(QString::fromUtf8(fileContents(errorFile)), errors);
 }
 
 int main(int argc, char** argv)

@@ -153,7 +153,6 @@ private:
 void TestCommands::init()
 {
     m_profile = std::make_unique<TemporaryProfile>();
-    SettingsKeeper::setProgramFolderForTests(m_profile->path());
     m_messages = std::make_unique<ScriptedMessages>();
     m_log = std::make_unique<ScaleLog>(m_profile->filePath(QStringLiteral("scale.log")));
     m_input = std::make_unique<ScaleInput>(*m_log);
@@ -173,7 +172,7 @@ void TestCommands::cleanup()
 void TestCommands::startWindow()
 {
     QCOMPARE(writeConfiguredSettings(*m_profile, m_outputFile), QSettings::NoError);
-    m_form = std::make_unique<MainWindow>();
+    m_form = std::make_unique<MainWindow>(m_profile->path());
     m_form->show();
     m_form->activateWindow();
     // The title comes with the loading of the settings; the two start-up timers follow it.

@@ -20,7 +20,6 @@
 #include "ui/mainwindow.h"
 #include "ui/namedcontrol.h"
 #include "ui/radiogroup.h"
-#include "ui/settingskeeper.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -116,7 +115,6 @@ private:
 void TestEthLink::init()
 {
     m_profile = std::make_unique<TemporaryProfile>();
-    SettingsKeeper::setProgramFolderForTests(m_profile->path());
     m_messages = std::make_unique<ScriptedMessages>();
     m_log = std::make_unique<ScaleLog>(m_profile->filePath(QStringLiteral("scale.log")));
     m_outputFile = m_profile->filePath(QStringLiteral("results.txt"));
@@ -141,7 +139,7 @@ void TestEthLink::startWindow()
     writeSettings({});
     if (QTest::currentTestFailed())
         return;
-    m_form = std::make_unique<MainWindow>();
+    m_form = std::make_unique<MainWindow>(m_profile->path());
     m_form->show();
     m_form->activateWindow();
     // The title comes with the loading of the settings; the two start-up timers follow it.

@@ -26,7 +26,6 @@
 #include "support/xvfbserver.h"
 #include "ui/mainwindow.h"
 #include "ui/namedcontrol.h"
-#include "ui/settingskeeper.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -122,7 +121,6 @@ void TestPortalTyping::init()
     if (!busProblem.isEmpty())
         SKIP_UNLESS_REQUIRED(qPrintable(QStringLiteral("NO PORTAL TESTS: no private session bus: ") + busProblem));
     m_profile = std::make_unique<TemporaryProfile>();
-    SettingsKeeper::setProgramFolderForTests(m_profile->path());
     m_messages = std::make_unique<ScriptedMessages>();
     m_outputFile = m_profile->filePath(QStringLiteral("results.txt"));
     m_options = ProcessingOptions();
@@ -173,7 +171,7 @@ void TestPortalTyping::startWindow(const SettingValues& changes, const std::func
     QCOMPARE(writeConfiguredSettings(*m_profile, m_outputFile, changes), QSettings::NoError);
     if (alterFile)
         alterFile();
-    m_form = std::make_unique<MainWindow>();
+    m_form = std::make_unique<MainWindow>(m_profile->path());
     m_form->show();
     m_form->activateWindow();
     // The title comes with the loading of the settings; the two start-up timers follow it.

@@ -5,6 +5,7 @@
 #include "support/configuredsettings.h"
 #include "support/filecontents.h"
 #include "support/pseudoterminal.h"
+#include "support/requiredskip.h"
 #include "support/temporaryprofile.h"
 #include "support/xscreen.h"
 #include "support/xvfbserver.h"
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -47,6 +49,7 @@ private slots:
     void runsFromAFolderOfAnyName();
     void terminationEndsTheProgram_data();
     void terminationEndsTheProgram();
+    void installedCopyWritesNothingInItsFolder();
 
 private:
     void storeSettings(const QByteArray& settings);
@@ -155,19 +158,23 @@ void TestProgram::commandLine_data()
                                        << "";
     QTest::newRow("help, English stored") << QStringList{"-h"} << english << 0 << "Usage: kwelta"
                                           << "";
-    QTest::newRow("version") << QStringList{"--version"} << QByteArray() << 0 << "Kwelta 1."
+    QTest::newRow("version") << QStringList{"--version"} << QByteArray() << 0 << "Kwelta v1."
                              << "";
     QTest::newRow("version behind Qt's options")
-        << QStringList{"-platform", "xcb", "--style=fusion", "-reverse", "-v"} << english << 0 << "Kwelta 1."
+        << QStringList{"-platform", "xcb", "--style=fusion", "-reverse", "-v"} << english << 0 << "Kwelta v1."
         << "";
-    QTest::newRow("unknown option") << QStringList{"--typo"} << english << 2 << ""
-                                    << "kwelta: unknown option '--typo'\nSee: kwelta --help";
-    QTest::newRow("unknown option after help") << QStringList{"--help", "--typo"} << english << 2 << ""
-                                               << "unknown option '--typo'";
-    QTest::newRow("argument") << QStringList{"COM2"} << QByteArray() << 2 << ""
-                              << "nieoczekiwany argument „COM2”";
-    QTest::newRow("Qt's option without its value") << QStringList{"-platform"} << english << 2 << ""
-                                                   << "option '-platform' needs a value";
+    // Qt takes its option without a value as it likes; it is not the program's to refuse.
+    QTest::newRow("Qt's option without its value") << QStringList{"-v", "-platform"} << english << 0 << "Kwelta v1."
+                                                   << "";
+    QTest::newRow("unknown option with the version")
+        << QStringList{"--version", "--typo"} << english << 0 << "Kwelta v1."
+        << "kwelta: ignored argument '--typo'\n";
+    QTest::newRow("unknown option after help") << QStringList{"--help", "--typo"} << english << 0 << "Usage: kwelta"
+                                               << "ignored argument '--typo'";
+    QTest::newRow("argument with help") << QStringList{"COM2", "--help"} << QByteArray() << 0 << "Użycie: kwelta"
+                                        << "kwelta: pominięto argument „COM2”\n";
+    QTest::newRow("unknown command") << QStringList{"--command", "lift"} << english << 2 << ""
+                                     << "kwelta: unknown command 'lift'";
 }
 
 // Answered on the terminal without a display: had the program gone on to start, it could not have
@@ -365,6 +372,47 @@ void TestProgram::terminationEndsTheProgram()
     // The X server takes the windows of a client that has gone down in its own time.
     for (const QByteArray& title : {QByteArray("Kwelta"), QByteArray("Ustawienia"), QByteArray("Autokonfiguracja")})
         QTRY_VERIFY2_WITH_TIMEOUT(screen.windowsTitled(title).isEmpty(), title.constData(), startTimeoutMs);
+}
+
+// A copy where a package puts it, under /usr, run by root as `sudo kwelta` would: root may write there,
+// and files it left would outlive the package's removal. script.txt and the log folder go to the user's
+// data folder instead, and the program's folder stays as the package made it.
+void TestProgram::installedCopyWritesNothingInItsFolder()
+{
+    if (::geteuid() != 0)
+        SKIP_UNLESS_REQUIRED("only root can put a copy under /usr here; an installed copy run by root is untested");
+    QTemporaryDir installed(QStringLiteral("/usr/lib/kwelta-test-XXXXXX"));
+    QVERIFY2(installed.isValid(), qPrintable(installed.errorString()));
+    QVERIFY(QFile::setPermissions(installed.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                        QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                        QFile::ExeOther));
+    const QByteArray folder = QFile::encodeName(installed.path());
+    QVERIFY(writeFileBytes(folder + "/kwelta", fileContents(QStringLiteral(KWELTA_PROGRAM_PATH)), 0755));
+    QVERIFY(writeFileBytes(folder + "/kwelta.ENG", fileContents(QStringLiteral(KWELTA_PROGRAM_PATH ".ENG"))));
+    QVERIFY(writeFileBytes(folder + "/kwelta.PLK", fileContents(QStringLiteral(KWELTA_PROGRAM_PATH ".PLK"))));
+    QCOMPARE(
+        writeConfiguredSettings(*m_profile, m_profile->filePath(QStringLiteral("output.txt")), {{"Language", "2057"}}),
+        QSettings::NoError);
+
+    auto program = std::make_unique<QProcess>();
+    program->setProgram(installed.filePath(QStringLiteral("kwelta")));
+    program->setProcessChannelMode(QProcess::ForwardedChannels);
+    program->start();
+    QVERIFY(program->waitForStarted(startTimeoutMs));
+    QProcess& running = *program;
+    m_programs.push_back(std::move(program));
+
+    // The first activation writes the script and makes the log folder.
+    const QString dataFolder = m_profile->filePath(QStringLiteral("data/Ostrel/Kwelta"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(dataFolder + QStringLiteral("/script.txt")), startTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(dataFolder + QStringLiteral("/log")).isDir(), startTimeoutMs);
+    running.terminate();
+    QVERIFY(running.waitForFinished(startTimeoutMs));
+    QCOMPARE(running.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(running.exitCode(), 0);
+
+    QCOMPARE(QDir(installed.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList({QStringLiteral("kwelta"), QStringLiteral("kwelta.ENG"), QStringLiteral("kwelta.PLK")}));
 }
 
 int main(int argc, char** argv)

@@ -88,7 +88,6 @@ private:
 void TestSerialLink::init()
 {
     m_profile = std::make_unique<TemporaryProfile>();
-    SettingsKeeper::setProgramFolderForTests(m_profile->path());
     m_messages = std::make_unique<ScriptedMessages>();
     m_outputFile = m_profile->filePath(QStringLiteral("results.txt"));
 }
@@ -103,7 +102,7 @@ void TestSerialLink::cleanup()
 
 void TestSerialLink::makeQuietWindow()
 {
-    m_form = std::make_unique<MainWindow>();
+    m_form = std::make_unique<MainWindow>(m_profile->path());
     control<ProgramOptionsPanel>("programOptionsPage")->setOutputFile(m_outputFile);
     control<QCheckBox>("typeIntoFocusBox")->setChecked(false);
     control<QCheckBox>("appendToFileBox")->setChecked(true);
@@ -131,7 +130,7 @@ void TestSerialLink::firstStartFindsTheScaleAndTypesItsResults()
     QVERIFY(linkPort(*m_profile, 1, silent.slavePath()));
     QVERIFY(startScale(2, {QStringLiteral("--baud"), QStringLiteral("9600")}));
 
-    m_form = std::make_unique<MainWindow>();
+    m_form = std::make_unique<MainWindow>(m_profile->path());
     m_form->show();
     m_form->activateWindow();
     QTRY_COMPARE_WITH_TIMEOUT(status(), openText, searchTimeoutMs);

@@ -1,4 +1,5 @@
 #include "core/programinfo.h"
+#include "support/requiredskip.h"
 
 #include <QFile>
 #include <QTest>
@@ -10,6 +11,10 @@ class TestProgramInfo : public QObject
 private slots:
     void fileUrlKeepsThePathsBytes_data();
     void fileUrlKeepsThePathsBytes();
+    void titleNamesTheReleaseAndItsRevision_data();
+    void titleNamesTheReleaseAndItsRevision();
+    void packagedFoldersAreTheSystemsOwn_data();
+    void packagedFoldersAreTheSystemsOwn();
 };
 
 void TestProgramInfo::fileUrlKeepsThePathsBytes_data()
@@ -35,6 +40,53 @@ void TestProgramInfo::fileUrlKeepsThePathsBytes()
     QCOMPARE(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()), path);
     if (QFile::encodeName(QFile::decodeName(path)) == path)
         QCOMPARE(url.toLocalFile(), QFile::decodeName(path));
+}
+
+// The title bar's text: "v", major and minor, then "R" and the patch, whatever the digits.
+void TestProgramInfo::titleNamesTheReleaseAndItsRevision_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("this release") << "1.15.17"
+                                  << "Kwelta v1.15R17";
+    QTest::newRow("single digits") << "2.0.3"
+                                   << "Kwelta v2.0R3";
+    QTest::newRow("revision 0") << "1.16.0"
+                                << "Kwelta v1.16R0";
+    QTest::newRow("no patch") << "1.15"
+                              << "Kwelta v1.15";
+}
+
+void TestProgramInfo::titleNamesTheReleaseAndItsRevision()
+{
+    QFETCH(QString, version);
+    QFETCH(QString, title);
+    QCOMPARE(ProgramInfo::titleFor(version), title);
+}
+
+// Against this machine's own dpkg database: /etc/apt is the apt package's folder on every Debian system.
+void TestProgramInfo::packagedFoldersAreTheSystemsOwn_data()
+{
+    QTest::addColumn<QByteArray>("folder");
+    QTest::addColumn<bool>("packaged");
+    QTest::newRow("the package's folder") << QByteArray("/usr/lib/kwelta") << true;
+    QTest::newRow("/usr itself") << QByteArray("/usr") << true;
+    QTest::newRow("installed by hand under /usr/local") << QByteArray("/usr/local/lib/kwelta") << true;
+    QTest::newRow("a name that only begins like /usr") << QByteArray("/usrdata/kwelta") << false;
+    QTest::newRow("listed by a package") << QByteArray("/etc/apt") << true;
+    QTest::newRow("the start of a listed name") << QByteArray("/etc/ap") << false;
+    QTest::newRow("inside a listed folder, not listed") << QByteArray("/etc/apt/kwelta-unlisted") << false;
+    QTest::newRow("a build folder") << QByteArray("/home/ala/kwelta/build/src/app") << false;
+    QTest::newRow("unpacked in /tmp") << QByteArray("/tmp/kwelta-1.15.17/usr/lib/kwelta") << false;
+}
+
+void TestProgramInfo::packagedFoldersAreTheSystemsOwn()
+{
+    QFETCH(QByteArray, folder);
+    QFETCH(bool, packaged);
+    if (!QFile::exists(QStringLiteral("/var/lib/dpkg/info/apt.list")))
+        SKIP_UNLESS_REQUIRED("no dpkg database with apt here; the package manager's folders are untested");
+    QCOMPARE(ProgramInfo::isPackagedFolder(folder), packaged);
 }
 
 QTEST_GUILESS_MAIN(TestProgramInfo)

@@ -153,7 +153,6 @@ private:
 void TestLanguage::init()
 {
     m_profile = std::make_unique<TemporaryProfile>();
-    SettingsKeeper::setProgramFolderForTests(m_profile->path());
     m_programDir = std::make_unique<QTemporaryDir>();
     m_messages = std::make_unique<ScriptedMessages>();
 }
@@ -224,7 +223,7 @@ void TestLanguage::start(int language, const QStringList& installed)
     QVERIFY(written.open(QIODevice::ReadWrite));
     QVERIFY(written.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
     written.close();
-    m_form = std::make_unique<MainWindow>();
+    m_form = std::make_unique<MainWindow>(m_profile->path());
     m_form->setProgramPath(m_programDir->filePath(QStringLiteral("kwelta")));
     m_form->show();
     m_form->activateWindow();

@@ -30,6 +30,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -154,6 +155,7 @@ private slots:
     void sendFieldsOfWrongLengthAreIgnored();
     void destinationBits_data();
     void destinationBits();
+    void nonNumbersAtCloseWriteTheirReplacements_data();
     void nonNumbersAtCloseWriteTheirReplacements();
     void snapshotSurvivesHideAndShow();
     void snapshotKeepsEveryField();
@@ -206,7 +208,6 @@ private:
 void TestMainWindow::init()
 {
     m_profile = std::make_unique<TemporaryProfile>();
-    SettingsKeeper::setProgramFolderForTests(m_profile->path());
 }
 
 void TestMainWindow::cleanup()
@@ -225,7 +226,7 @@ void TestMainWindow::writeSettings(const QList<std::pair<const char*, const char
 
 void TestMainWindow::start()
 {
-    m_form = std::make_unique<MainWindow>();
+    m_form = std::make_unique<MainWindow>(m_profile->path());
     m_form->show();
     m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
@@ -275,7 +276,11 @@ void TestMainWindow::everyNamedControlExists()
                 ->toPlainText()
                 .startsWith(QStringLiteral(
                     "Program Kwelta służy do automatycznego \nwpisywania wartości ważeń do programów\n")));
+    // "Kwelta v1.15R17" for version 1.15.17, on the title bar and the banner alike.
+    QVERIFY2(QRegularExpression(QStringLiteral("^Kwelta v\\d+\\.\\d+R\\d+$")).match(m_form->windowTitle()).hasMatch(),
+             qPrintable(m_form->windowTitle()));
     QCOMPARE(m_form->windowTitle(), ProgramInfo::title());
+    QCOMPARE(control<QLabel>("bannerShadow")->text(), ProgramInfo::title());
     QVERIFY(!(m_form->windowFlags() & Qt::WindowMaximizeButtonHint));
 }
 
@@ -773,16 +778,57 @@ void TestMainWindow::destinationBits()
     QCOMPARE(control<QAbstractButton>("chooseFileButton")->isEnabled(), file);
 }
 
+// A box whose text is not a number: the close writes, and a hide and show puts back, the number that
+// stands for it: the port's default, the read limit's default, but 0 for the interval.
+void TestMainWindow::nonNumbersAtCloseWriteTheirReplacements_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("port with letters") << "ethPortEdit"
+                                       << "12x"
+                                       << "EthPort"
+                                       << "1001";
+    QTest::newRow("port empty") << "ethPortEdit"
+                                << ""
+                                << "EthPort"
+                                << "1001";
+    QTest::newRow("interval empty") << "repeatTimeEdit"
+                                    << ""
+                                    << "RepeatTime"
+                                    << "0";
+    QTest::newRow("interval with letters") << "repeatTimeEdit"
+                                           << "5s"
+                                           << "RepeatTime"
+                                           << "0";
+    QTest::newRow("read limit with letters") << "bufferSizeEdit"
+                                             << "12x"
+                                             << "BufferSize"
+                                             << "4096";
+}
+
 void TestMainWindow::nonNumbersAtCloseWriteTheirReplacements()
 {
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
     start();
-    control<QLineEdit>("ethPortEdit")->setText(QStringLiteral("12x"));
-    control<QLineEdit>("repeatTimeEdit")->setText(QString());
+    auto* edit = control<QLineEdit>(box.toLatin1().constData());
+    // The read limit follows its box only while the user types in it.
+    edit->setFocus();
+    edit->setText(text);
+
+    if (key == QLatin1String("RepeatTime")) {
+        m_form->hide();
+        m_form->show();
+        QCOMPARE(edit->text(), stored);
+    }
     QVERIFY(m_form->close());
 
-    QSettings stored = storedSettings();
-    QCOMPARE(stored.value(QStringLiteral("EthPort")).toString(), QStringLiteral("1001"));
-    QCOMPARE(stored.value(QStringLiteral("RepeatTime")).toString(), QStringLiteral("1"));
+    QCOMPARE(storedSettings().value(key).toString(), stored);
 }
 
 void TestMainWindow::snapshotSurvivesHideAndShow()
@@ -864,7 +910,7 @@ void TestMainWindow::snapshotKeepsEveryField()
 
 void TestMainWindow::scriptFileFollowsTheMemo()
 {
-    const QString scriptFile = SettingsKeeper::scriptFile();
+    const QString scriptFile = QDir(m_profile->path()).filePath(QStringLiteral("script.txt"));
     QFile::remove(scriptFile);
     start();
     // The first activation writes the memo's first script.
@@ -881,7 +927,7 @@ void TestMainWindow::scriptFileFollowsTheMemo()
     m_form.reset();
 
     // The next start shows the script again, before any settings are loaded.
-    MainWindow next;
+    MainWindow next(m_profile->path());
     next.show();
     QCOMPARE(next.findChild<QPlainTextEdit*>(QStringLiteral("scriptEdit"))->toPlainText(),
              QStringLiteral("Nr :c\nwaga :m :u"));
@@ -892,7 +938,7 @@ void TestMainWindow::scriptBytesStayAsTheFileHasThem()
 {
     const QByteArray original("Masa :m \xB5g\r\n");
     {
-        QFile script(SettingsKeeper::scriptFile());
+        QFile script(QDir(m_profile->path()).filePath(QStringLiteral("script.txt")));
         QVERIFY(script.open(QIODevice::WriteOnly));
         script.write(original);
     }
@@ -906,7 +952,7 @@ void TestMainWindow::scriptBytesStayAsTheFileHasThem()
     m_form->processData().takeScaleText("     12.5 kg\r\n");
     QTRY_COMPARE(fileContents(output), QByteArray("Masa 12.5 \xB5g"));
     QVERIFY(m_form->close());
-    QCOMPARE(fileContents(SettingsKeeper::scriptFile()), original);
+    QCOMPARE(fileContents(QDir(m_profile->path()).filePath(QStringLiteral("script.txt"))), original);
 }
 
 void TestMainWindow::resultReachesStatisticsAndFile()
@@ -1013,7 +1059,7 @@ void TestMainWindow::portNumberShowsItsDevice()
 // The search goes up to COM255, beyond the arrows' usual range; what it found must show as found.
 void TestMainWindow::portSearchFindingsReachThePanel()
 {
-    m_form = std::make_unique<MainWindow>();
+    m_form = std::make_unique<MainWindow>(m_profile->path());
     auto* search = control<PortSearchDialog>("PortSearchDialog");
     emit search->portFound(2, 12);
     QCOMPARE(control<QLineEdit>("portEdit")->text(), QStringLiteral("2"));
@@ -1026,7 +1072,7 @@ void TestMainWindow::portSearchFindingsReachThePanel()
 // The status line speaks of the chosen kind of link, and openPortButton opens that kind only.
 void TestMainWindow::connectionKindChoosesTheStatusAndTheLink()
 {
-    m_form = std::make_unique<MainWindow>();
+    m_form = std::make_unique<MainWindow>(m_profile->path());
     auto* status = control<QLabel>("linkStatusLabel");
     auto* open = control<QAbstractButton>("openPortButton");
     control<RadioGroup>("connectionGroup")->setItemIndex(int(ScaleLink::Ethernet));
@@ -1121,7 +1167,7 @@ void TestMainWindow::startUpEntryFollowsTheStoredTick()
     writeSettings({{"AutoRun", stored ? "1" : "0"}});
 
     {
-        MainWindow created;
+        MainWindow created(m_profile->path());
         QVERIFY(!QFile::exists(startUpEntry()));
     }
     start();

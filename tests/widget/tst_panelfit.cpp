@@ -12,7 +12,6 @@
 #include "ui/dialogpresenter.h"
 #include "ui/mainwindow.h"
 #include "ui/portsearchdialog.h"
-#include "ui/settingskeeper.h"
 
 #include "core/messagepresenter.h"
 #include "link/ethlinkstatus.h"
@@ -106,7 +105,6 @@ void TestPanelFit::init()
 {
     m_originalFont = QApplication::font();
     m_profile = std::make_unique<TemporaryProfile>();
-    SettingsKeeper::setProgramFolderForTests(m_profile->path());
     m_messages = std::make_unique<ScriptedMessages>();
 }
 
@@ -141,7 +139,7 @@ void TestPanelFit::start(int language, const QFont& font)
         {"SetResultFormat", "1"},
     };
     QCOMPARE(writeConfiguredSettings(*m_profile, QString(), longest), QSettings::NoError);
-    m_form = std::make_unique<MainWindow>();
+    m_form = std::make_unique<MainWindow>(m_profile->path());
     m_form->show();
     m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));

@@ -12,7 +12,6 @@
 #include "ui/namedcontrol.h"
 #include "ui/ownwindows.h"
 #include "ui/radiogroup.h"
-#include "ui/settingskeeper.h"
 #include "ui/trayicon.h"
 
 #include <QAbstractButton>
@@ -79,7 +78,6 @@ void TestTrayIcon::init()
 {
     m_profile = std::make_unique<TemporaryProfile>();
     m_noDevices = std::make_unique<NoMachineSerialPorts>();
-    SettingsKeeper::setProgramFolderForTests(m_profile->path());
     Global::SerialStopped = true;
 }
 
@@ -93,7 +91,7 @@ void TestTrayIcon::cleanup()
 
 void TestTrayIcon::showWindow(bool trayAvailable)
 {
-    m_form = std::make_unique<MainWindow>();
+    m_form = std::make_unique<MainWindow>(m_profile->path());
     tray().setTrayAvailability([trayAvailable] { return trayAvailable; });
     m_form->show();
     m_form->activateWindow();
@@ -103,7 +101,7 @@ void TestTrayIcon::showWindow(bool trayAvailable)
 
 void TestTrayIcon::iconComponentExists()
 {
-    m_form = std::make_unique<MainWindow>();
+    m_form = std::make_unique<MainWindow>(m_profile->path());
     auto* icon = m_form->findChild<QSystemTrayIcon*>(QStringLiteral("abfTrayIcon1"));
     QVERIFY(icon);
     // Shown from the start, and red: nothing is open before the settings are read (it used to start

@@ -6,7 +6,6 @@
 #include "support/temporaryprofile.h"
 #include "support/xvfbserver.h"
 #include "ui/mainwindow.h"
-#include "ui/settingskeeper.h"
 
 #include "processing/processdata.h"
 
@@ -50,10 +49,9 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Ostrel"));
     QApplication::setApplicationName(QStringLiteral("Kwelta"));
-    SettingsKeeper::setProgramFolderForTests(profile.path());
     QDir().mkpath(folder);
 
-    MainWindow form;
+    MainWindow form(profile.path());
     form.show();
     // Nothing activates a window without a window manager; the first activation loads the settings.
     form.activateWindow();
