@@ -9,6 +9,7 @@
 #include <pwd.h>
 #include <sys/prctl.h>
 #include <unistd.h>
+#include <utility>
 
 DesktopSession::DesktopSession(const QString& logName, const QString& missingLog, Ending ending)
     : m_logFile(m_dir.filePath(logName))
@@ -34,13 +35,56 @@ DesktopSession::DesktopSession(const QString& logName, const QString& missingLog
 
 DesktopSession::~DesktopSession()
 {
-    // A derived session's own stop() has run in its destructor; this ends what is left of the process.
+    // A derived session's own stop() has run in its destructor; this ends what is left.
     endProcess();
+    endStragglers();
 }
 
 void DesktopSession::stop()
 {
     endProcess();
+    endStragglers();
+}
+
+QList<pid_t> DesktopSession::sessionProcesses() const
+{
+    QList<pid_t> found;
+    if (m_runtimeDir.isEmpty())
+        return found;
+    // The runtime folder is the session's own, so a process that has it in its environment is one of
+    // the session's, whatever started it; a number reused by another process does not match.
+    const QByteArray marker = "XDG_RUNTIME_DIR=" + m_runtimeDir.toLocal8Bit() + '\0';
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool isNumber = false;
+        const pid_t pid = pid_t(entry.toInt(&isNumber));
+        if (!isNumber || pid == ::getpid())
+            continue;
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (environment.open(QIODevice::ReadOnly) && ('\0' + environment.readAll()).contains('\0' + marker))
+            found.append(pid);
+    }
+    return found;
+}
+
+void DesktopSession::endStragglers()
+{
+    // Services the session's buses started end when their bus goes, but a moment later; a test's next
+    // session, or the next test, must not meet them.
+    QDeadlineTimer deadline(stopTimeoutMs);
+    bool terminated = false;
+    for (QList<pid_t> left = sessionProcesses(); !left.isEmpty(); left = sessionProcesses()) {
+        if (deadline.hasExpired()) {
+            for (const pid_t pid : left)
+                ::kill(pid, SIGKILL);
+            return;
+        }
+        if (!std::exchange(terminated, true)) {
+            for (const pid_t pid : left)
+                ::kill(pid, SIGTERM);
+        }
+        QThread::msleep(20);
+    }
 }
 
 void DesktopSession::endProcess()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDeadlineTimer>
+#include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -69,6 +70,8 @@ protected:
     bool waitUntil(const std::function<bool()>& condition, const QDeadlineTimer& deadline, const QString& failure);
     // Waits for the session's process to end, and kills it when it does not.
     void awaitProcessEnd();
+    // Ends whatever of the session still runs once its process has ended: first asked, then killed.
+    void endStragglers();
 
     QString m_runtimeDir;
     QString m_home;
@@ -79,6 +82,8 @@ protected:
 
 private:
     void endProcess();
+    // The processes whose environment names the session's runtime folder.
+    QList<pid_t> sessionProcesses() const;
 
     QTemporaryDir m_dir;
     QStringList m_wrapper;

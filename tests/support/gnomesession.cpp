@@ -125,6 +125,7 @@ void GnomeSession::stop()
     }
     QFile::remove(m_runtimeDir + QStringLiteral("/pids"));
     awaitProcessEnd();
+    endStragglers();
 }
 
 QProcessEnvironment GnomeSession::environment() const
