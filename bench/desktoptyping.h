@@ -9,6 +9,7 @@
 #include "processing/delivery.h"
 #include "processing/processingoptions.h"
 #include "support/receiver/receiverprocess.h"
+#include "support/typedtext.h"
 #include "support/xvfbserver.h"
 
 #include <QElapsedTimer>
@@ -45,19 +46,6 @@ inline QString benchmarkText(const QString& pool)
     return text;
 }
 
-inline QString typedText(const QStringList& keys)
-{
-    QString text;
-    for (QString key : keys) {
-        for (const QString& prefix : {QStringLiteral("Shift+"), QStringLiteral("AltGr+")}) {
-            if (key.size() > prefix.size() && key.startsWith(prefix))
-                key.remove(0, prefix.size());
-        }
-        text += key == u"Space" ? QStringLiteral(" ") : key;
-    }
-    return text;
-}
-
 // The median arrival time of the last character over the rounds, in ms; 0 when no round was complete.
 inline double measure(const char* name, KeyboardInjector& keyboard, ReceiverProcess& receiver, const QString& text,
                       int arrivalTimeoutMs)
@@ -75,7 +63,7 @@ inline double measure(const char* name, KeyboardInjector& keyboard, ReceiverProc
         const bool complete = receiver.waitForKeys(textLength, arrivalTimeoutMs);
         const qint64 arrivalNs = timer.nsecsElapsed();
         receiver.waitFor([] { return false; }, 20);
-        const bool identical = typedText(receiver.keys()) == text;
+        const bool identical = typedCharacters(receiver.keys()) == text;
         std::printf("%-16s %-8s typing call %8.2f ms, last character after %8.2f ms, received %lld of %d, %s\n", name,
                     index == 0 ? "warm-up" : qPrintable(QStringLiteral("round %1").arg(index)), double(sendNs) / 1e6,
                     double(arrivalNs) / 1e6, static_cast<long long>(receiver.keys().size()), textLength,

@@ -95,21 +95,3 @@ QString ProgramOnScale::programLog()
         m_programLog += m_program->readAllStandardError();
     return QString::fromUtf8(m_programLog);
 }
-
-QString typedText(const QStringList& keys, const QStringList& ignoredPrefixes)
-{
-    QString text;
-    for (QString key : keys) {
-        for (const QString& prefix : ignoredPrefixes) {
-            if (key.size() > prefix.size() && key.size() <= prefix.size() + 2 && key.startsWith(prefix))
-                key.remove(0, prefix.size());
-        }
-        if (key == u"Space")
-            text += u' ';
-        else if (key.size() <= 2)
-            text += key;
-        else
-            text += u'[' + key + u']';
-    }
-    return text;
-}

@@ -2,6 +2,7 @@
 
 #include "support/configuredsettings.h"
 #include "support/simscaleprocess.h"
+#include "support/typedtext.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -54,8 +55,3 @@ private:
     std::unique_ptr<QProcess> m_program;
     QByteArray m_programLog;
 };
-
-// The receiver's tokens back into text; keys without text (Return, Tab) as their names in brackets. A
-// token that starts with one of the ignored prefixes (the receiver names the modifiers held for a
-// character, as in "Shift+Ł") counts as its character.
-QString typedText(const QStringList& keys, const QStringList& ignoredPrefixes = {});
