@@ -60,6 +60,7 @@ private:
     // A session of its own with the keyboard layout, the program's copy and settings in it.
     void startSession(const QString& layout);
     void startProgram();
+    void startScaleAndProgram();
     // The scale and the program, the desktop's answer to the first result, then a receiver with the
     // focus: what every test that types needs first.
     void startTypingInto(GnomeSession::Answer answer);
@@ -129,12 +130,17 @@ void TestGnomeTyping::startProgram()
                               qPrintable(programLog()), startTimeoutMs);
 }
 
-void TestGnomeTyping::startTypingInto(GnomeSession::Answer answer)
+void TestGnomeTyping::startScaleAndProgram()
 {
     m_run->startScale();
     if (QTest::currentTestFailed())
         return;
     startProgram();
+}
+
+void TestGnomeTyping::startTypingInto(GnomeSession::Answer answer)
+{
+    startScaleAndProgram();
     if (QTest::currentTestFailed())
         return;
     // The first result waits for the answer and is typed where the focus is then: nowhere, here.
@@ -224,10 +230,7 @@ void TestGnomeTyping::expectTypedAndNothingMore(const QString& expected)
 void TestGnomeTyping::refusalLeavesTypingOffAndTheFileWritten()
 {
     QFile::remove(m_outputFile);
-    m_run->startScale();
-    if (QTest::currentTestFailed())
-        return;
-    startProgram();
+    startScaleAndProgram();
     if (QTest::currentTestFailed())
         return;
     answerDialogOfNextResult(GnomeSession::Answer::Cancel);
