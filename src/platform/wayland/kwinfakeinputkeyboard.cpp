@@ -20,8 +20,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-Q_DECLARE_LOGGING_CATEGORY(lcKeyboard)
-
 namespace {
 
 // keyboard_key came with version 4; older KWins have pointer and touch only.
@@ -290,18 +288,7 @@ QString KwinFakeInputKeyboard::unavailableReason() const
 void KwinFakeInputKeyboard::beginBurst()
 {
     Connection& c = *m_wayland;
-    // A compositor that restarted (or dropped us) leaves a dead connection; the next burst tries anew.
-    if (c.display && !c.usable()) {
-        qCInfo(lcKeyboard) << "KWin's fake input connection ended:" << describeWaylandError(c.display)
-                           << "- connecting again";
-        c.close();
-        if (!c.open()) {
-            qCInfo(lcKeyboard) << "No KWin fake input:" << c.failure;
-            const QString failure = c.failure;
-            c.close();
-            c.failure = failure;
-        }
-    }
+    reconnectIfEnded(c, "KWin's fake input connection ended:", "No KWin fake input:");
     if (!c.usable())
         return;
     // A new keymap (the user's layouts changed) and the Caps Lock state come as events; asking for the

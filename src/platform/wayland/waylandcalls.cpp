@@ -11,8 +11,6 @@
 #include <cstring>
 #include <poll.h>
 
-Q_DECLARE_LOGGING_CATEGORY(lcKeyboard)
-
 bool flushWayland(wl_display* display)
 {
     while (wl_display_flush(display) < 0) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QLoggingCategory>
 #include <QString>
 
 struct wl_display;
@@ -9,6 +10,8 @@ struct wl_registry_listener;
 struct wl_seat;
 
 // What the Wayland backends do alike on connections of their own.
+
+Q_DECLARE_LOGGING_CATEGORY(lcKeyboard)
 
 // libwayland 1.21 flushes by itself when its 4 KiB output buffer fills, and ends the connection when
 // the socket cannot take it at that moment (a compositor busy with a long burst). Flushing ourselves
@@ -52,3 +55,21 @@ struct WaylandConnection
     // Counts a key event and remembers which keys are down, so that a burst's end can release them.
     void keySent(quint32 key, bool down);
 };
+
+// A compositor that restarted (or dropped us) leaves a dead connection; the next burst tries anew. A
+// backend's connection has open(), close(), usable() and the WaylandConnection part; the two texts
+// start the log lines that say the connection ended and that a new one failed.
+template <typename Connection>
+void reconnectIfEnded(Connection& connection, const char* endedText, const char* failedText)
+{
+    if (!connection.display || connection.usable())
+        return;
+    qCInfo(lcKeyboard) << endedText << describeWaylandError(connection.display) << "- connecting again";
+    connection.close();
+    if (!connection.open()) {
+        qCInfo(lcKeyboard) << failedText << connection.failure;
+        const QString failure = connection.failure;
+        connection.close();
+        connection.failure = failure;
+    }
+}

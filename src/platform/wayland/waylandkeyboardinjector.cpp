@@ -18,8 +18,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-Q_DECLARE_LOGGING_CATEGORY(lcKeyboard)
-
 namespace {
 
 // Key requests carry milliseconds on a clock of the client's choosing; the compositor passes them on.
@@ -183,18 +181,7 @@ QString WaylandKeyboardInjector::unavailableReason() const
 void WaylandKeyboardInjector::beginBurst()
 {
     Connection& c = *m_wayland;
-    // A compositor that restarted (or dropped us) leaves a dead connection; the next burst tries anew.
-    if (c.display && !c.usable()) {
-        qCInfo(lcKeyboard) << "The virtual keyboard's connection ended:" << describeWaylandError(c.display)
-                           << "- connecting again";
-        c.close();
-        if (!c.open()) {
-            qCInfo(lcKeyboard) << "No virtual keyboard:" << c.failure;
-            const QString failure = c.failure;
-            c.close();
-            c.failure = failure;
-        }
-    }
+    reconnectIfEnded(c, "The virtual keyboard's connection ended:", "No virtual keyboard:");
     if (c.usable())
         readWaylandEvents(c.display);
 }
