@@ -20,7 +20,7 @@ QString KdeSession::unavailableReason()
             missingProgram({"kwin_wayland", "dbus-run-session", "dbus-update-activation-environment"});
         !missing.isEmpty())
         return missing;
-    return sessionUserReason(QStringLiteral("KWin's session runs as %1").arg(QLatin1String(sessionUser)));
+    return sessionUserReason(QStringLiteral("KWin's session must not run as root"));
 }
 
 bool KdeSession::start(const QStringList& layouts, int timeoutMs)
