@@ -7,94 +7,28 @@
 // program started as that user (--portal-client), which prints its figures and a last line
 // "medians <ascii ms> <Polish ms>" for this one.
 
+#include "desktoptyping.h"
 #include "platform/portal/remotedesktopkeyboard.h"
 #include "platform/wayland/compositorkeymap.h"
-#include "platform/x11/x11keyboardinjector.h"
-#include "processing/delivery.h"
-#include "processing/processingoptions.h"
 #include "support/gnomesession.h"
 #include "support/receiver/receiverprocess.h"
 #include "support/temporaryprofile.h"
-#include "support/xvfbserver.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QProcess>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <vector>
+
+using namespace DesktopTyping;
 
 namespace {
 
-constexpr int textLength = 1000;
-constexpr int rounds = 5;
 constexpr int arrivalTimeoutMs = 120000;
 constexpr int grantTimeoutMs = 30000;
-
-// The text of bench_typing: the same on every run.
-QString benchmarkText(const QString& pool)
-{
-    QString text;
-    quint32 seed = 12345;
-    for (int i = 0; i < textLength; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        text += pool[qsizetype((seed >> 16) % quint32(pool.size()))];
-    }
-    return text;
-}
-
-const QString asciiPool =
-    QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,;:-_/()!?@#%&*+=");
-// Half of it beyond ASCII, reached through AltGr on the Polish layout.
-const QString polishPool = QStringLiteral("aąbcćdeęfghijklłmnńoóprsśtuwyzźżAĄCĆEĘLŁNŃOÓSŚZŹŻ0123456789 .,µ");
-
-QString typedText(const QStringList& keys)
-{
-    QString text;
-    for (QString key : keys) {
-        for (const QString& prefix : {QStringLiteral("Shift+"), QStringLiteral("AltGr+")}) {
-            if (key.size() > prefix.size() && key.startsWith(prefix))
-                key.remove(0, prefix.size());
-        }
-        text += key == u"Space" ? QStringLiteral(" ") : key;
-    }
-    return text;
-}
-
-// The median arrival time of the last character over the rounds, in ms; 0 when no round was complete.
-double measure(const char* name, KeyboardInjector& keyboard, ReceiverProcess& receiver, const QString& text)
-{
-    const ProcessingOptions options;
-    Delivery delivery(options, keyboard);
-    std::vector<qint64> arrivals;
-    for (int index = 0; index <= rounds; ++index) {
-        receiver.clearKeys();
-        QElapsedTimer timer;
-        timer.start();
-        delivery.typeText(text.toUtf8());
-        const qint64 sendNs = timer.nsecsElapsed();
-        const bool complete = receiver.waitForKeys(textLength, arrivalTimeoutMs);
-        const qint64 arrivalNs = timer.nsecsElapsed();
-        receiver.waitFor([] { return false; }, 20);
-        const bool identical = typedText(receiver.keys()) == text;
-        std::printf("%-16s %-8s typing call %8.2f ms, last character after %8.2f ms, received %lld of %d, %s\n", name,
-                    index == 0 ? "warm-up" : qPrintable(QStringLiteral("round %1").arg(index)), double(sendNs) / 1e6,
-                    double(arrivalNs) / 1e6, static_cast<long long>(receiver.keys().size()), textLength,
-                    identical ? "all in order" : "LOST, CHANGED OR REORDERED");
-        std::fflush(stdout);
-        if (index > 0 && complete && identical)
-            arrivals.push_back(arrivalNs);
-    }
-    if (arrivals.empty())
-        return 0;
-    std::sort(arrivals.begin(), arrivals.end());
-    return double(arrivals[arrivals.size() / 2]) / 1e6;
-}
 
 // In the session, as its user: the portal's grant (the dialog is answered by the parent), then the text.
 int portalClient()
@@ -132,8 +66,8 @@ int portalClient()
         std::fprintf(stderr, "bench_gnometyping: %s\n", qPrintable(receiver.errorString()));
         return EXIT_FAILURE;
     }
-    const double ascii = measure("GNOME portal", keyboard, receiver, benchmarkText(asciiPool));
-    const double polish = measure("portal, Polish", keyboard, receiver, benchmarkText(polishPool));
+    const double ascii = measure("GNOME portal", keyboard, receiver, benchmarkText(asciiPool), arrivalTimeoutMs);
+    const double polish = measure("portal, Polish", keyboard, receiver, benchmarkText(polishPool), arrivalTimeoutMs);
     receiver.stop();
     std::printf("medians %.2f %.2f\n", ascii, polish);
     return EXIT_SUCCESS;
@@ -150,28 +84,10 @@ int main(int argc, char** argv)
     TemporaryProfile profile;
     QCoreApplication application(argc, argv);
 
-    double xtest = 0;
-    {
-        XvfbServer server;
-        if (!server.start()) {
-            std::fprintf(stderr, "bench_gnometyping cannot run: %s\n", qPrintable(server.errorString()));
-            return EXIT_FAILURE;
-        }
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        ReceiverProcess receiver;
-        receiver.setLauncher({}, environment);
-        X11KeyboardInjector keyboard;
-        if (!receiver.start(QStringLiteral(KWELTA_RECEIVER_PATH)) || !keyboard.isAvailable()) {
-            std::fprintf(stderr, "bench_gnometyping cannot run XTest: %s\n", qPrintable(receiver.errorString()));
-            return EXIT_FAILURE;
-        }
-        std::printf("bench_gnometyping: %d characters through Delivery::typeText into the receiver window\n",
-                    textLength);
-        std::fflush(stdout);
-        xtest = measure("XTest (Xvfb)", keyboard, receiver, benchmarkText(asciiPool));
-    }
+    const std::optional<double> xtest =
+        measureXTest("bench_gnometyping", QStringLiteral(KWELTA_RECEIVER_PATH), arrivalTimeoutMs);
+    if (!xtest)
+        return EXIT_FAILURE;
 
     if (const QString reason = GnomeSession::unavailableReason(); !reason.isEmpty()) {
         std::fprintf(stderr, "bench_gnometyping cannot run GNOME: %s\n", qPrintable(reason));
@@ -210,6 +126,6 @@ int main(int argc, char** argv)
     const double portal = medians.at(1).toDouble();
     std::printf("median arrival of the last of %d characters: XTest %.2f ms, GNOME RemoteDesktop portal %.2f ms "
                 "(%.1f× XTest), portal with Polish text %.2f ms\n",
-                textLength, xtest, portal, xtest > 0 ? portal / xtest : 0.0, medians.at(2).toDouble());
+                textLength, *xtest, portal, *xtest > 0 ? portal / *xtest : 0.0, medians.at(2).toDouble());
     return EXIT_SUCCESS;
 }

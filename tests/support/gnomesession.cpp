@@ -4,27 +4,17 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-#include <QThread>
 
-#include <pwd.h>
 #include <signal.h>
 #include <unistd.h>
 
 namespace {
 
-// An unprivileged user every Debian system has; the test's files are handed to it only for the test.
-constexpr const char* sessionUser = "nobody";
-constexpr int stopTimeoutMs = 5000;
 const QString socketName = QStringLiteral("wl-test");
 const QString supportDir = QStringLiteral(KWELTA_GNOME_SUPPORT_DIR);
 // The system's interpreter, the one Debian's python3-pyatspi and python3-gi serve, whatever else the
 // PATH offers first.
 const QString python = QStringLiteral("/usr/bin/python3");
-
-bool isRoot()
-{
-    return ::geteuid() == 0;
-}
 
 // Inside the private session bus. mutter takes its keyboard layout from localed at start (gnome-shell
 // would set it later, but does not run here), so a stand-in for localed answers on a bus of its own
@@ -47,32 +37,11 @@ echo $$ >> "$HOME/pids"
 exec mutter --headless --wayland --no-x11 --virtual-monitor 1280x800 --wayland-display=%2
 )";
 
-QString fileText(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
-}
-
 } // namespace
 
 GnomeSession::GnomeSession()
-{
-    // Folders under it are the session user's; it has to be able to reach them.
-    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                            QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
-    m_uid = ::geteuid();
-    m_gid = ::getegid();
-    if (isRoot()) {
-        if (const passwd* user = ::getpwnam(sessionUser)) {
-            m_uid = user->pw_uid;
-            m_gid = user->pw_gid;
-            m_wrapper = {QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(m_uid),
-                         QStringLiteral("--regid=%1").arg(m_gid), QStringLiteral("--init-groups"),
-                         // A test that dies leaves no client behind.
-                         QStringLiteral("--pdeathsig=TERM"), QStringLiteral("--")};
-        }
-    }
-}
+    : DesktopSession(QStringLiteral("session.log"), QStringLiteral("(no output from the session)"))
+{}
 
 GnomeSession::~GnomeSession()
 {
@@ -81,11 +50,10 @@ GnomeSession::~GnomeSession()
 
 QString GnomeSession::unavailableReason()
 {
-    for (const char* program : {"mutter", "dbus-run-session", "dbus-daemon", "dbus-update-activation-environment"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(program)).isEmpty())
-            return QStringLiteral("%1 is not installed (scripts/install-deps.sh installs it)")
-                .arg(QLatin1String(program));
-    }
+    if (const QString missing =
+            missingProgram({"mutter", "dbus-run-session", "dbus-daemon", "dbus-update-activation-environment"});
+        !missing.isEmpty())
+        return missing;
     for (const char* service : {"/usr/libexec/xdg-desktop-portal", "/usr/libexec/xdg-desktop-portal-gnome"}) {
         if (!QFileInfo(QLatin1String(service)).isExecutable())
             return QStringLiteral("%1 is not installed (scripts/install-deps.sh installs it)")
@@ -97,25 +65,7 @@ QString GnomeSession::unavailableReason()
         modules.exitCode() != 0)
         return QStringLiteral("python3-pyatspi is not installed (scripts/install-deps.sh installs it), so "
                               "nothing can answer the desktop's consent dialog");
-    if (isRoot()) {
-        if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
-            return QStringLiteral("the session must not run as root, and setpriv (util-linux) is missing to run "
-                                  "it as %1")
-                .arg(QLatin1String(sessionUser));
-        if (!::getpwnam(sessionUser))
-            return QStringLiteral("the session must not run as root, and there is no user %1 to run it as")
-                .arg(QLatin1String(sessionUser));
-    }
-    return {};
-}
-
-bool GnomeSession::grant(const QString& path) const
-{
-    if (!isRoot())
-        return true;
-    QProcess chown;
-    chown.start(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("%1:%2").arg(m_uid).arg(m_gid), path});
-    return chown.waitForFinished(stopTimeoutMs) && chown.exitStatus() == QProcess::NormalExit && chown.exitCode() == 0;
+    return sessionUserReason(QStringLiteral("the session must not run as root"));
 }
 
 bool GnomeSession::start(const QString& layout, int timeoutMs)
@@ -124,21 +74,17 @@ bool GnomeSession::start(const QString& layout, int timeoutMs)
         m_error = reason;
         return false;
     }
-    m_runtimeDir = m_dir.filePath(QStringLiteral("runtime"));
-    const QString script = m_dir.filePath(QStringLiteral("session.sh"));
+    const QString runtimeDir = folder() + QStringLiteral("/runtime");
+    const QString script = folder() + QStringLiteral("/session.sh");
     QFile scriptFile(script);
-    if (!QDir().mkpath(m_runtimeDir) || !scriptFile.open(QIODevice::WriteOnly)) {
-        m_error = QStringLiteral("Cannot make the session's folders in %1").arg(m_dir.path());
+    if (!QDir().mkpath(runtimeDir) || !scriptFile.open(QIODevice::WriteOnly)) {
+        m_error = QStringLiteral("Cannot make the session's folders in %1").arg(folder());
         return false;
     }
     scriptFile.write(QString::fromLatin1(sessionScript).arg(supportDir, socketName).toUtf8());
     scriptFile.close();
-    // The runtime folder is both HOME and XDG_RUNTIME_DIR, and Wayland's must be the user's alone.
-    QFile::setPermissions(m_runtimeDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (!grant(m_runtimeDir) || !grant(script)) {
-        m_error = QStringLiteral("Cannot give the session's folders to the user %1").arg(m_uid);
+    if (!grant(script) || !makeFolders(runtimeDir, runtimeDir))
         return false;
-    }
 
     // A clean environment: nothing of the caller's desktop or bus may leak in.
     QProcessEnvironment environment;
@@ -146,32 +92,20 @@ bool GnomeSession::start(const QString& layout, int timeoutMs)
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtimeDir);
     environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/local/bin:/usr/bin:/bin"));
     environment.insert(QStringLiteral("LAYOUT"), layout);
-    m_process.setProcessEnvironment(environment);
-    m_process.setStandardOutputFile(m_dir.filePath(QStringLiteral("session.log")));
-    m_process.setStandardErrorFile(m_dir.filePath(QStringLiteral("session.log")), QIODevice::Append);
-    QStringList command = m_wrapper;
+    QStringList command = wrapper();
     // dbus-run-session ends with mutter; the death signal must not reach mutter through setpriv's own
     // child, so the session is ended by stop() rather than by it.
     command.removeAll(QStringLiteral("--pdeathsig=TERM"));
     command += QStringList{QStringLiteral("dbus-run-session"), QStringLiteral("--"), QStringLiteral("sh"), script};
-    m_process.start(command.constFirst(), command.mid(1));
-    if (!m_process.waitForStarted(timeoutMs)) {
-        m_error = QStringLiteral("The session did not start: %1").arg(m_process.errorString());
+    if (!launch(command, environment, timeoutMs, QStringLiteral("The session")))
         return false;
-    }
 
-    const QDeadlineTimer deadline(timeoutMs);
     const QString socket = m_runtimeDir + u'/' + socketName;
-    while (m_busAddress.isEmpty() || !QFileInfo::exists(socket)) {
-        if (m_process.state() != QProcess::Running || deadline.hasExpired()) {
-            m_error = QStringLiteral("mutter did not come up:\n%1").arg(log());
-            stop();
-            return false;
-        }
-        QThread::msleep(20);
+    const auto up = [&] {
         m_busAddress = fileText(m_runtimeDir + QStringLiteral("/bus")).trimmed();
-    }
-    return true;
+        return !m_busAddress.isEmpty() && QFileInfo::exists(socket);
+    };
+    return waitUntil(up, QDeadlineTimer(timeoutMs), QStringLiteral("mutter did not come up"));
 }
 
 void GnomeSession::stop()
@@ -190,27 +124,16 @@ void GnomeSession::stop()
             ::kill(pid, SIGTERM);
     }
     QFile::remove(m_runtimeDir + QStringLiteral("/pids"));
-    if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(stopTimeoutMs)) {
-        m_process.kill();
-        m_process.waitForFinished(stopTimeoutMs);
-    }
+    awaitProcessEnd();
+    endStragglers();
 }
 
 QProcessEnvironment GnomeSession::environment() const
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "SWAYSOCK", "DBUS_SYSTEM_BUS_ADDRESS", "SESSION_MANAGER"})
-        environment.remove(QLatin1String(name));
+    QProcessEnvironment environment = DesktopSession::environment();
     environment.insert(QStringLiteral("WAYLAND_DISPLAY"), socketName);
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
-    environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
     environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtimeDir);
-    environment.insert(QStringLiteral("HOME"), m_runtimeDir);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_runtimeDir + QStringLiteral("/.config"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_runtimeDir + QStringLiteral("/.local/share"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_runtimeDir + QStringLiteral("/.cache"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
     return environment;
 }
 
@@ -219,15 +142,9 @@ std::unique_ptr<QProcess> GnomeSession::answerDialog(Answer answer, int timeoutM
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(environment());
     const QStringList command =
-        m_wrapper + QStringList{python, QStringLiteral("-u"), supportDir + QStringLiteral("/answerdialog.py"),
+        wrapper() + QStringList{python, QStringLiteral("-u"), supportDir + QStringLiteral("/answerdialog.py"),
                                 answer == Answer::Share ? QStringLiteral("share") : QStringLiteral("cancel"),
                                 QString::number(timeoutMs / 1000.0)};
     process->start(command.constFirst(), command.mid(1));
     return process;
-}
-
-QString GnomeSession::log() const
-{
-    const QString text = fileText(m_dir.filePath(QStringLiteral("session.log")));
-    return text.isEmpty() ? QStringLiteral("(no output from the session)") : text.right(4000);
 }

@@ -1,28 +1,18 @@
 #pragma once
 
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QString>
-#include <QStringList>
-#include <QTemporaryDir>
+#include "support/desktopsession.h"
 
 #include <memory>
-
-#include <sys/types.h>
 
 // A headless GNOME of the test's own: mutter with a virtual monitor inside a private session bus, which
 // starts the desktop's portal services (xdg-desktop-portal and its GNOME backend) and the accessibility
 // bus on demand, as a GNOME login does. gnome-shell needs logind and does not start here; mutter is the
-// compositor the portal's GNOME backend talks to. The session bus and what runs on it refuse or
-// misbehave as root, so as root everything runs as an unprivileged user (nobody) with a private runtime
-// folder. Every wait is bounded, and nothing of the session outlives the object.
-class GnomeSession
+// compositor the portal's GNOME backend talks to. The runtime folder is also the session's home.
+class GnomeSession : public DesktopSession
 {
 public:
     GnomeSession();
-    ~GnomeSession();
-    GnomeSession(const GnomeSession&) = delete;
-    GnomeSession& operator=(const GnomeSession&) = delete;
+    ~GnomeSession() override;
 
     // Empty when a session can be started here, else why not (for a visible skip).
     static QString unavailableReason();
@@ -30,15 +20,12 @@ public:
     // Starts the session with the keyboard layout (an XKB layout name) and waits for the compositor's
     // Wayland socket; false, with errorString(), when it could not.
     bool start(const QString& layout, int timeoutMs = 30000);
-    void stop();
+    // Ends mutter, and with it the session bus and its services, then the system bus and localed's
+    // stand-in, which nothing else ends.
+    void stop() override;
 
-    // The words to put before a program so that it runs as the session's user (none when that is us).
-    QStringList wrapper() const { return m_wrapper; }
-    // What a program of the session needs: WAYLAND_DISPLAY, the session bus, XDG_RUNTIME_DIR, HOME, the
-    // desktop's name, Qt on its Wayland plugin.
-    QProcessEnvironment environment() const;
-    // Makes a file or folder (and what it holds) the session user's, so that its programs can use it.
-    bool grant(const QString& path) const;
+    // Adds the session bus and the desktop's name.
+    QProcessEnvironment environment() const override;
 
     enum class Answer { Share, Cancel };
     // Starts answering the desktop's "Remote desktop" consent dialog through the accessibility bus, as a
@@ -46,18 +33,6 @@ public:
     // process prints "shared" or "cancelled" and ends with 0; it ends with 1 when no dialog came.
     std::unique_ptr<QProcess> answerDialog(Answer answer, int timeoutMs) const;
 
-    QString folder() const { return m_dir.path(); }
-    QString errorString() const { return m_error; }
-    // The end of what the compositor and the bus's services said.
-    QString log() const;
-
 private:
-    QTemporaryDir m_dir;
-    QString m_runtimeDir;
     QString m_busAddress;
-    QStringList m_wrapper;
-    uid_t m_uid = 0;
-    gid_t m_gid = 0;
-    QProcess m_process;
-    QString m_error;
 };

@@ -2,19 +2,16 @@
 // layout, typing a simulated scale's results through the RemoteDesktop portal into another native
 // Wayland window, after the desktop's consent dialog has been answered as a user answers it.
 
-#include "support/configuredsettings.h"
 #include "support/gnomesession.h"
+#include "support/programonscale.h"
 #include "support/pseudoterminal.h"
 #include "support/receiver/receiverprocess.h"
 #include "support/requiredskip.h"
-#include "support/simscaleprocess.h"
 #include "support/temporaryprofile.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QSettings>
 #include <QTest>
 
 #include <memory>
@@ -40,25 +37,8 @@ QString typedResult(const QString& weight)
     return QStringLiteral("ąęłńóśźż ĄĘŁŃÓŚŹŻ[Tab]%1 µg[Return]").arg(weight);
 }
 
-// The receiver's tokens back into text; keys without text (Tab, Return) as their names in brackets. A
-// character is the text the keys produced; the modifiers held for it ("Shift+Ł") do not matter.
-QString typedText(const QStringList& keys)
-{
-    QString text;
-    for (QString key : keys) {
-        for (const QString& prefix : {QStringLiteral("Shift+"), QStringLiteral("AltGr+")}) {
-            if (key.size() > prefix.size() && key.size() <= prefix.size() + 2 && key.startsWith(prefix))
-                key.remove(0, prefix.size());
-        }
-        if (key == u"Space")
-            text += u' ';
-        else if (key.size() <= 2)
-            text += key;
-        else
-            text += u'[' + key + u']';
-    }
-    return text;
-}
+// A character is the text the keys produced; the modifiers held for it ("Shift+Ł") do not matter.
+const QStringList heldModifiers = {QStringLiteral("Shift+"), QStringLiteral("AltGr+")};
 
 } // namespace
 
@@ -79,9 +59,11 @@ private slots:
 private:
     // A session of its own with the keyboard layout, the program's copy and settings in it.
     void startSession(const QString& layout);
-    void startScale();
     void startProgram();
-    void stopProgram();
+    void startScaleAndProgram();
+    // The scale and the program, the desktop's answer to the first result, then a receiver with the
+    // focus: what every test that types needs first.
+    void startTypingInto(GnomeSession::Answer answer);
     // Asks the scale for a result until one reaches the output file: the program opens the scale's
     // terminal a moment after its start, and a result sent before that is gone.
     void printUntilWritten();
@@ -90,19 +72,14 @@ private:
     // Starts a receiver window, which takes the focus, and waits until the results queued before it
     // have been typed (into it, or into the dialog's place), so that it starts with no keys.
     void startReceiver();
-    QString programLog();
+    QString programLog() { return m_run ? m_run->programLog() : QString(); }
     QByteArray outputFile() const;
     // Waits until the receiver has the text, then the repeat delay twice over: a held key shows there.
     void expectTypedAndNothingMore(const QString& expected);
 
     std::unique_ptr<GnomeSession> m_session;
-    QString m_programPath;
-    QString m_portsDir;
+    std::unique_ptr<ProgramOnScale> m_run;
     QString m_outputFile;
-    QString m_settingsFile;
-    std::unique_ptr<SimScaleProcess> m_scale;
-    std::unique_ptr<QProcess> m_program;
-    QByteArray m_programLog;
     std::unique_ptr<ReceiverProcess> m_receiver;
 };
 
@@ -115,60 +92,29 @@ void TestGnomeTyping::initTestCase()
 
 void TestGnomeTyping::startSession(const QString& layout)
 {
+    m_run.reset();
     m_session.reset();
     m_session = std::make_unique<GnomeSession>();
     QVERIFY2(m_session->start(layout), qPrintable(m_session->errorString()));
-    const QString configHome = m_session->environment().value(QStringLiteral("XDG_CONFIG_HOME"));
-
+    m_run = std::make_unique<ProgramOnScale>(*m_session, QStringLiteral(KWELTA_PROGRAM_PATH),
+                                             QStringLiteral(KWELTA_SIMSCALE_PATH));
     // A portable copy of the program, so that its script.txt lies beside it in a folder of the test's.
-    const QString programDir = m_session->folder() + QStringLiteral("/program");
-    QVERIFY(QDir().mkpath(programDir));
-    const QFileInfo built(QStringLiteral(KWELTA_PROGRAM_PATH));
-    for (const QString& name : {built.fileName(), QStringLiteral("kwelta.PLK"), QStringLiteral("kwelta.ENG")})
-        QVERIFY2(QFile::copy(built.dir().filePath(name), programDir + u'/' + name), qPrintable(name));
-    m_programPath = programDir + u'/' + built.fileName();
-    QFile scriptFile(programDir + QStringLiteral("/script.txt"));
-    QVERIFY(scriptFile.open(QIODevice::WriteOnly));
-    scriptFile.write(script);
-    scriptFile.close();
-
-    const QString home = m_session->environment().value(QStringLiteral("HOME"));
-    m_outputFile = home + QStringLiteral("/results.txt");
-    m_portsDir = configHome + QStringLiteral("/Ostrel/Kwelta/ports");
-    m_settingsFile = configHome + QStringLiteral("/Ostrel/Kwelta.conf");
-    QVERIFY(QDir().mkpath(m_portsDir));
-    {
-        QSettings settings(m_settingsFile, QSettings::IniFormat);
-        const SettingValues changes{
-            {"ComOpenOnStart", "1"}, {"Baud", "12"}, {"Destination", "3"}, {"AdvancedOptions", "1"}};
-        for (const auto& [key, value] : configuredSettings(m_outputFile) + changes)
-            settings.setValue(key, value);
-        settings.sync();
-        QCOMPARE(settings.status(), QSettings::NoError);
-    }
-    QVERIFY(m_session->grant(programDir));
-    QVERIFY(m_session->grant(home));
+    m_outputFile = m_session->home() + QStringLiteral("/results.txt");
+    m_run->install(script, {{"ComOpenOnStart", "1"}, {"Baud", "12"}, {"Destination", "3"}, {"AdvancedOptions", "1"}},
+                   m_outputFile);
 }
 
 void TestGnomeTyping::cleanup()
 {
     m_receiver.reset();
-    stopProgram();
-    if (m_scale)
-        m_scale->stopWith(QByteArray("quit"));
-    m_scale.reset();
+    if (m_run)
+        m_run->stop();
 }
 
 void TestGnomeTyping::cleanupTestCase()
 {
+    m_run.reset();
     m_session.reset();
-}
-
-void TestGnomeTyping::startScale()
-{
-    // The scale runs as the session's user too, so that the program may open its terminal.
-    m_scale = std::make_unique<SimScaleProcess>(QStringLiteral(KWELTA_SIMSCALE_PATH), m_session->wrapper());
-    QVERIFY(m_scale->start(m_portsDir + QStringLiteral("/COM1"), {QStringLiteral("--baud"), QStringLiteral("9600")}));
 }
 
 void TestGnomeTyping::startProgram()
@@ -176,28 +122,32 @@ void TestGnomeTyping::startProgram()
     QProcessEnvironment environment = m_session->environment();
     environment.insert(QStringLiteral("QT_LOGGING_RULES"),
                        QStringLiteral("kwelta.platform.keyboard=true\nkwelta.processing.delivery=true"));
-    m_program = std::make_unique<QProcess>();
-    m_program->setProcessEnvironment(environment);
-    connect(m_program.get(), &QProcess::readyReadStandardError, this,
-            [this] { m_programLog += m_program->readAllStandardError(); });
-    const QStringList command = m_session->wrapper() + QStringList{m_programPath};
-    m_program->start(command.constFirst(), command.mid(1));
-    QVERIFY2(m_program->waitForStarted(stepTimeoutMs), qPrintable(m_program->errorString()));
+    m_run->startProgram(environment);
+    if (QTest::currentTestFailed())
+        return;
     // mutter offers no virtual keyboard: the portal it is.
     QTRY_VERIFY2_WITH_TIMEOUT(programLog().contains(u"Keystrokes through the RemoteDesktop portal"),
                               qPrintable(programLog()), startTimeoutMs);
 }
 
-void TestGnomeTyping::stopProgram()
+void TestGnomeTyping::startScaleAndProgram()
 {
-    if (m_program && m_program->state() != QProcess::NotRunning) {
-        m_program->terminate();
-        if (!m_program->waitForFinished(stepTimeoutMs))
-            m_program->kill();
-        m_program->waitForFinished(stepTimeoutMs);
-    }
-    m_program.reset();
-    m_programLog.clear();
+    m_run->startScale();
+    if (QTest::currentTestFailed())
+        return;
+    startProgram();
+}
+
+void TestGnomeTyping::startTypingInto(GnomeSession::Answer answer)
+{
+    startScaleAndProgram();
+    if (QTest::currentTestFailed())
+        return;
+    // The first result waits for the answer and is typed where the focus is then: nowhere, here.
+    answerDialogOfNextResult(answer);
+    if (QTest::currentTestFailed())
+        return;
+    startReceiver();
 }
 
 void TestGnomeTyping::printUntilWritten()
@@ -205,7 +155,7 @@ void TestGnomeTyping::printUntilWritten()
     const qsizetype before = outputFile().size();
     QVERIFY2(QTest::qWaitFor(
                  [&] {
-                     m_scale->command("print\n");
+                     m_run->scale().command("print\n");
                      return QTest::qWaitFor([&] { return outputFile().size() > before; }, 1000);
                  },
                  startTimeoutMs),
@@ -259,13 +209,6 @@ void TestGnomeTyping::startReceiver()
     m_receiver->clearKeys();
 }
 
-QString TestGnomeTyping::programLog()
-{
-    if (m_program)
-        m_programLog += m_program->readAllStandardError();
-    return QString::fromUtf8(m_programLog);
-}
-
 QByteArray TestGnomeTyping::outputFile() const
 {
     QFile file(m_outputFile);
@@ -274,11 +217,12 @@ QByteArray TestGnomeTyping::outputFile() const
 
 void TestGnomeTyping::expectTypedAndNothingMore(const QString& expected)
 {
-    m_receiver->waitFor([&] { return typedText(m_receiver->keys()).size() >= expected.size(); }, stepTimeoutMs);
+    m_receiver->waitFor([&] { return typedText(m_receiver->keys(), heldModifiers).size() >= expected.size(); },
+                        stepTimeoutMs);
     m_receiver->waitFor([] { return false; }, heldKeyWatchMs);
-    if (typedText(m_receiver->keys()) != expected)
+    if (typedText(m_receiver->keys(), heldModifiers) != expected)
         qWarning("%s", qPrintable(programLog()));
-    QCOMPARE(typedText(m_receiver->keys()), expected);
+    QCOMPARE(typedText(m_receiver->keys(), heldModifiers), expected);
 }
 
 // The user cancels the desktop's dialog: typing is off, said once, and every result still goes into the
@@ -286,8 +230,7 @@ void TestGnomeTyping::expectTypedAndNothingMore(const QString& expected)
 void TestGnomeTyping::refusalLeavesTypingOffAndTheFileWritten()
 {
     QFile::remove(m_outputFile);
-    startScale();
-    startProgram();
+    startScaleAndProgram();
     if (QTest::currentTestFailed())
         return;
     answerDialogOfNextResult(GnomeSession::Answer::Cancel);
@@ -295,7 +238,7 @@ void TestGnomeTyping::refusalLeavesTypingOffAndTheFileWritten()
         return;
     QVERIFY2(programLog().contains(u"Typing is off: Refused"), qPrintable(programLog()));
     const QByteArray before = outputFile();
-    m_scale->command("weight 2\nprint\n");
+    m_run->scale().command("weight 2\nprint\n");
     QTRY_VERIFY2_WITH_TIMEOUT(outputFile().mid(before.size()).contains("2.000"), outputFile().constData(),
                               stepTimeoutMs);
     QCOMPARE(programLog().count(u"Typing is off"), 1);
@@ -307,23 +250,15 @@ void TestGnomeTyping::refusalLeavesTypingOffAndTheFileWritten()
 // brings up the dialog.
 void TestGnomeTyping::typesExactlyAndLeavesNoKeyHeld()
 {
-    startScale();
-    startProgram();
-    if (QTest::currentTestFailed())
-        return;
-    // The first result waits for the answer and is typed where the focus is then: nowhere, here.
-    answerDialogOfNextResult(GnomeSession::Answer::Share);
-    if (QTest::currentTestFailed())
-        return;
-    startReceiver();
+    startTypingInto(GnomeSession::Answer::Share);
     if (QTest::currentTestFailed())
         return;
 
-    m_scale->command("weight 1\nprint\n");
+    m_run->scale().command("weight 1\nprint\n");
     expectTypedAndNothingMore(typedResult(QStringLiteral("1.000")));
     m_receiver->clearKeys();
     // Three at once: each burst waits for the one before, and none mixes into another.
-    m_scale->command("weight 3333\nprint\nweight 7.25\nprint\nweight 0.005\nprint\n");
+    m_run->scale().command("weight 3333\nprint\nweight 7.25\nprint\nweight 0.005\nprint\n");
     expectTypedAndNothingMore(typedResult(QStringLiteral("3333.000")) + typedResult(QStringLiteral("7.250")) +
                               typedResult(QStringLiteral("0.005")));
     QCOMPARE(programLog().count(grantedLog), 1);
@@ -334,14 +269,7 @@ void TestGnomeTyping::typesExactlyAndLeavesNoKeyHeld()
 // what was composed, in order, and no key stays down behind it.
 void TestGnomeTyping::quittingMidBurstLeavesNoKeyHeld()
 {
-    startScale();
-    startProgram();
-    if (QTest::currentTestFailed())
-        return;
-    answerDialogOfNextResult(GnomeSession::Answer::Share);
-    if (QTest::currentTestFailed())
-        return;
-    startReceiver();
+    startTypingInto(GnomeSession::Answer::Share);
     if (QTest::currentTestFailed())
         return;
 
@@ -351,13 +279,13 @@ void TestGnomeTyping::quittingMidBurstLeavesNoKeyHeld()
         commands += "weight " + QByteArray::number(weight) + "\nprint\n";
         expected += typedResult(QString::number(weight) + QStringLiteral(".000"));
     }
-    m_scale->command(commands);
+    m_run->scale().command(commands);
     QVERIFY(m_receiver->waitFor([&] { return m_receiver->keys().size() >= 12; }, stepTimeoutMs));
-    m_program->terminate();
-    QVERIFY(m_program->waitForFinished(stepTimeoutMs));
+    m_run->program().terminate();
+    QVERIFY(m_run->program().waitForFinished(stepTimeoutMs));
     // A key left down would repeat into the receiver: a run of one character the text does not have.
     m_receiver->waitFor([] { return false; }, heldKeyWatchMs);
-    const QString typed = typedText(m_receiver->keys());
+    const QString typed = typedText(m_receiver->keys(), heldModifiers);
     QVERIFY2(typed.size() < expected.size(), "the program ended after its last result; nothing was cut short");
     QVERIFY2(expected.startsWith(typed), qPrintable(typed));
 }
@@ -369,17 +297,10 @@ void TestGnomeTyping::charactersTheLayoutLacksAreNamedNotTyped()
     startSession(QStringLiteral("us"));
     if (QTest::currentTestFailed())
         return;
-    startScale();
-    startProgram();
+    startTypingInto(GnomeSession::Answer::Share);
     if (QTest::currentTestFailed())
         return;
-    answerDialogOfNextResult(GnomeSession::Answer::Share);
-    if (QTest::currentTestFailed())
-        return;
-    startReceiver();
-    if (QTest::currentTestFailed())
-        return;
-    m_scale->command("weight 1\nprint\n");
+    m_run->scale().command("weight 1\nprint\n");
     expectTypedAndNothingMore(QStringLiteral(" [Tab]1.000 g[Return]"));
     // Named for each part of the composed text that lacks them: the script's letters, then its unit.
     for (const QString& left : {QStringLiteral("ąęłńóśźżĄĘŁŃÓŚŹŻ"), QStringLiteral("µ")}) {

@@ -3,19 +3,15 @@
 // client. The program runs from a folder of the test's, as a build does, so it writes the desktop entry
 // through which KWin offers it fake input, and KWin, already running, takes it.
 
-#include "support/configuredsettings.h"
 #include "support/kdesession.h"
+#include "support/programonscale.h"
 #include "support/pseudoterminal.h"
 #include "support/receiver/receiverprocess.h"
 #include "support/requiredskip.h"
-#include "support/simscaleprocess.h"
 #include "support/temporaryprofile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QSettings>
 #include <QTest>
 
 #include <memory>
@@ -33,23 +29,8 @@ constexpr int quietMs = 2000;
 // letter the Polish layout has no key for (r with caron), Tab and Enter between the weights.
 const QByteArray script = "Zażółć gęślą jaźń ŻÓŁĆ ř:m µg:$09:m:$0D";
 
-// The receiver's tokens back into text; keys without text (Return, Tab) as their names in brackets. The
-// receiver names Shift before a key's text, which already is the shifted character.
-QString typedText(const QStringList& keys)
-{
-    QString text;
-    for (QString key : keys) {
-        if (key.startsWith(u"Shift+") && key.size() <= 8)
-            key = key.mid(6);
-        if (key == u"Space")
-            text += u' ';
-        else if (key.size() <= 2)
-            text += key;
-        else
-            text += u'[' + key + u']';
-    }
-    return text;
-}
+// The receiver names Shift before a key's text, which already is the shifted character.
+const QStringList heldModifiers = {QStringLiteral("Shift+")};
 
 } // namespace
 
@@ -64,14 +45,10 @@ private slots:
     void typesEveryResultExactly();
 
 private:
-    QString programLog();
+    QString programLog() { return m_run.programLog(); }
 
     KdeSession m_kde;
-    QString m_programPath;
-    QString m_portsDir;
-    std::unique_ptr<SimScaleProcess> m_scale;
-    std::unique_ptr<QProcess> m_program;
-    QByteArray m_programLog;
+    ProgramOnScale m_run{m_kde, QStringLiteral(KWELTA_PROGRAM_PATH), QStringLiteral(KWELTA_SIMSCALE_PATH)};
     std::unique_ptr<ReceiverProcess> m_receiver;
 };
 
@@ -80,48 +57,20 @@ void TestKdeTyping::initTestCase()
     if (const QString reason = KdeSession::unavailableReason(); !reason.isEmpty())
         SKIP_UNLESS_REQUIRED(qPrintable(QStringLiteral("no headless KDE Plasma here: %1").arg(reason)));
     QVERIFY2(m_kde.start({QStringLiteral("pl")}), qPrintable(m_kde.errorString()));
-    const QString configHome = m_kde.home() + QStringLiteral("/.config");
 
     // A copy of the program in a folder of the test's, with its script.txt beside it: a build run from
     // its own folder, which no desktop entry of the system names.
-    const QString programDir = m_kde.folder() + QStringLiteral("/program");
-    QVERIFY(QDir().mkpath(programDir));
-    const QFileInfo built(QStringLiteral(KWELTA_PROGRAM_PATH));
-    for (const QString& name : {built.fileName(), QStringLiteral("kwelta.PLK"), QStringLiteral("kwelta.ENG")})
-        QVERIFY2(QFile::copy(built.dir().filePath(name), programDir + u'/' + name), qPrintable(name));
-    m_programPath = programDir + u'/' + built.fileName();
-    QFile scriptFile(programDir + QStringLiteral("/script.txt"));
-    QVERIFY(scriptFile.open(QIODevice::WriteOnly));
-    scriptFile.write(script);
-    scriptFile.close();
-
-    m_portsDir = configHome + QStringLiteral("/Ostrel/Kwelta/ports");
-    QVERIFY(QDir().mkpath(m_portsDir));
-    {
-        QSettings settings(configHome + QStringLiteral("/Ostrel/Kwelta.conf"), QSettings::IniFormat);
-        const SettingValues changes{
-            {"ComOpenOnStart", "1"}, {"Baud", "12"}, {"Destination", "1"}, {"AdvancedOptions", "1"}};
-        for (const auto& [key, value] : configuredSettings(QString()) + changes)
-            settings.setValue(key, value);
-        settings.sync();
-        QCOMPARE(settings.status(), QSettings::NoError);
-    }
-    QVERIFY(m_kde.grant(programDir));
-    QVERIFY(m_kde.grant(m_kde.home()));
-
-    // The scale runs as the session's user too, so that the program may open its terminal.
-    m_scale = std::make_unique<SimScaleProcess>(QStringLiteral(KWELTA_SIMSCALE_PATH), m_kde.wrapper());
-    QVERIFY(m_scale->start(m_portsDir + QStringLiteral("/COM1"), {QStringLiteral("--baud"), QStringLiteral("9600")}));
-
+    m_run.install(script, {{"ComOpenOnStart", "1"}, {"Baud", "12"}, {"Destination", "1"}, {"AdvancedOptions", "1"}});
+    if (QTest::currentTestFailed())
+        return;
+    m_run.startScale();
+    if (QTest::currentTestFailed())
+        return;
     QProcessEnvironment environment = m_kde.environment();
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("kwelta.platform.keyboard=true"));
-    m_program = std::make_unique<QProcess>();
-    m_program->setProcessEnvironment(environment);
-    connect(m_program.get(), &QProcess::readyReadStandardError, this,
-            [this] { m_programLog += m_program->readAllStandardError(); });
-    const QStringList command = m_kde.wrapper() + QStringList{m_programPath};
-    m_program->start(command.constFirst(), command.mid(1));
-    QVERIFY2(m_program->waitForStarted(stepTimeoutMs), qPrintable(m_program->errorString()));
+    m_run.startProgram(environment);
+    if (QTest::currentTestFailed())
+        return;
     QTRY_VERIFY2_WITH_TIMEOUT(programLog().contains(u"Keystrokes through") || programLog().contains(u"No keystroke"),
                               qPrintable(programLog()), startTimeoutMs);
     QVERIFY2(programLog().contains(u"Keystrokes through KWin's fake input"), qPrintable(programLog()));
@@ -131,7 +80,7 @@ void TestKdeTyping::initTestCase()
     QFile entry(m_kde.home() + QStringLiteral("/.local/share/applications/pl.ostrel.kwelta-build.desktop"));
     QVERIFY2(entry.open(QIODevice::ReadOnly), qPrintable(entry.fileName()));
     const QByteArray entryText = entry.readAll();
-    QVERIFY2(entryText.contains("\nExec=" + QFileInfo(m_programPath).canonicalFilePath().toUtf8() + '\n'),
+    QVERIFY2(entryText.contains("\nExec=" + QFileInfo(m_run.programPath()).canonicalFilePath().toUtf8() + '\n'),
              entryText.constData());
     QVERIFY2(entryText.contains("\nNoDisplay=true\n"), entryText.constData());
 
@@ -152,23 +101,8 @@ void TestKdeTyping::initTestCase()
 void TestKdeTyping::cleanupTestCase()
 {
     m_receiver.reset();
-    if (m_program && m_program->state() != QProcess::NotRunning) {
-        m_program->terminate();
-        if (!m_program->waitForFinished(stepTimeoutMs))
-            m_program->kill();
-        m_program->waitForFinished(stepTimeoutMs);
-    }
-    m_program.reset();
-    if (m_scale)
-        m_scale->stopWith(QByteArray("quit"));
-    m_scale.reset();
+    m_run.stop();
     m_kde.stop();
-}
-
-QString TestKdeTyping::programLog()
-{
-    m_programLog += m_program->readAllStandardError();
-    return QString::fromUtf8(m_programLog);
 }
 
 // Several results in a row, with repeated characters (a key pressed again right after its release),
@@ -179,14 +113,15 @@ void TestKdeTyping::typesEveryResultExactly()
     for (const char* weight : {"1", "3333", "0.5", "3333"}) {
         m_receiver->clearKeys();
         const QString value = QString::number(QByteArray(weight).toDouble(), 'f', 3);
-        m_scale->command(QByteArray("weight ") + weight + "\nprint\n");
+        m_run.scale().command(QByteArray("weight ") + weight + "\nprint\n");
         const QString expected = QStringLiteral("Zażółć gęślą jaźń ŻÓŁĆ %1 µg[Tab]%1[Return]").arg(value);
-        m_receiver->waitFor([&] { return typedText(m_receiver->keys()).endsWith(u"[Return]"); }, stepTimeoutMs);
-        if (typedText(m_receiver->keys()) != expected)
+        m_receiver->waitFor([&] { return typedText(m_receiver->keys(), heldModifiers).endsWith(u"[Return]"); },
+                            stepTimeoutMs);
+        if (typedText(m_receiver->keys(), heldModifiers) != expected)
             qWarning().noquote() << "The program's log:" << programLog().right(3000);
-        QCOMPARE(typedText(m_receiver->keys()), expected);
+        QCOMPARE(typedText(m_receiver->keys(), heldModifiers), expected);
         QTest::qWait(quietMs);
-        QCOMPARE(typedText(m_receiver->keys()), expected);
+        QCOMPARE(typedText(m_receiver->keys(), heldModifiers), expected);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "support/requiredskip.h"
 #include "support/simscaleprocess.h"
 #include "support/temporaryprofile.h"
+#include "support/typedtext.h"
 #include "support/xvfbserver.h"
 #include "ui/mainwindow.h"
 #include "ui/namedcontrol.h"
@@ -158,20 +159,6 @@ protected:
 };
 
 const QStringList weighingLineKeys = {"1", "2", ".", "5", "Tab", "k", "g", "Tab", "Return"};
-
-// The receiver's tokens back into the characters they stand for.
-QString typedText(const QStringList& keys)
-{
-    QString text;
-    for (QString key : keys) {
-        for (const QString& prefix : {QStringLiteral("Shift+"), QStringLiteral("AltGr+")}) {
-            if (key.size() > prefix.size() && key.startsWith(prefix))
-                key.remove(0, prefix.size());
-        }
-        text += key == u"Space" ? QStringLiteral(" ") : key;
-    }
-    return text;
-}
 
 // An xterm running `cat` into a file: a third party's window that looks its keys up through Xlib and
 // XKB, unlike Qt, which keeps a libxkbcommon keymap of its own.
@@ -630,7 +617,7 @@ void TestKeystrokes::typesCharactersTheLayoutLacksExactly()
         // The focus went nowhere with the terminal, whatever the receiver last reported.
         QVERIFY2(m_receiver.activate(), qPrintable(m_receiver.errorString()));
     } else {
-        QCOMPARE(typedText(keysBeforeSentinel()), text);
+        QCOMPARE(typedCharacters(keysBeforeSentinel()), text);
     }
 
     QTRY_COMPARE_WITH_TIMEOUT(m_server.keyboardMapping(), before, keyTimeoutMs);
@@ -655,7 +642,7 @@ void TestKeystrokes::namesWhatNoSpareKeyIsLeftFor()
     m_processData->delivery().setRecord(nullptr);
     disconnect(connection);
 
-    const QString typed = typedText(keysBeforeSentinel());
+    const QString typed = typedCharacters(keysBeforeSentinel());
     QVERIFY2(!typed.isEmpty(), "no character went out on a spare key");
     QVERIFY2(!record.untypable.isEmpty(), "this server has more spare keys than the text has characters");
     QCOMPARE(typed + record.untypable, text);
@@ -719,7 +706,7 @@ void TestKeystrokes::programTypesAScaleResultWhoseUnitTheLayoutLacks()
     m_receiver.clearKeys();
     scale.command("print\n");
     QVERIFY(m_receiver.waitFor([&] { return m_receiver.keys().contains(QStringLiteral("Return")); }, keyTimeoutMs));
-    QCOMPARE(typedText(m_receiver.keys()), QStringLiteral("12.345 µg Zażółć ± 0.5 °C ΩReturn"));
+    QCOMPARE(typedCharacters(m_receiver.keys()), QStringLiteral("12.345 µg Zażółć ± 0.5 °C ΩReturn"));
     // Ended while it still holds the spare keys: the server keeps a keymap change after its client is
     // gone, so the program empties them on its way out. Nothing else would empty them once it is gone;
     // the wait is for the server, which may answer this connection before it reads the program's last

@@ -20,8 +20,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-Q_DECLARE_LOGGING_CATEGORY(lcKeyboard)
-
 namespace {
 
 // keyboard_key came with version 4; older KWins have pointer and touch only.
@@ -40,11 +38,8 @@ const char* const KwinFakeInputKeyboard::requiredInterfaces = "org_kde_kwin_fake
 // connection is never focused, so it learns the keymap (which KWin sends to every keyboard) but not the
 // layout group or the locks (which only the focused window hears): the group comes from KWin's
 // keyboard layout service, Caps Lock from the key state protocol.
-struct KwinFakeInputKeyboard::Connection
+struct KwinFakeInputKeyboard::Connection : WaylandConnection
 {
-    wl_display* display = nullptr;
-    wl_registry* registry = nullptr;
-    wl_seat* seat = nullptr;
     wl_keyboard* keyboard = nullptr;
     org_kde_kwin_fake_input* fakeInput = nullptr;
     uint32_t fakeInputVersion = 0;
@@ -58,10 +53,6 @@ struct KwinFakeInputKeyboard::Connection
     // Built on first use per group, and dropped with the keymap they were read from.
     std::map<xkb_layout_index_t, XkbCharacterMap> maps;
     xkb_layout_index_t group = 0;
-    QList<quint32> held;
-    int unflushed = 0;
-    int burstEvents = 0;
-    QString failure;
 
     ~Connection() { close(); }
 
@@ -70,7 +61,6 @@ struct KwinFakeInputKeyboard::Connection
     bool usable() const { return fakeInput && keymap && wl_display_get_error(display) == 0; }
     const XkbCharacterMap* currentMap();
     void readGroup();
-    void requestSent();
     void releaseEverything();
     void takeKeymap(int fd, uint32_t size);
 
@@ -136,15 +126,8 @@ void KwinFakeInputKeyboard::Connection::global(void* data, wl_registry* registry
 
 bool KwinFakeInputKeyboard::Connection::open()
 {
-    failure.clear();
-    display = wl_display_connect(nullptr);
-    if (!display) {
-        failure =
-            QStringLiteral("cannot connect to the Wayland display %1").arg(qEnvironmentVariable("WAYLAND_DISPLAY"));
+    if (!connectDisplay(&registryListener, this))
         return false;
-    }
-    registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &registryListener, this);
     if (!waylandRoundTrip(display)) {
         failure = describeWaylandError(display);
         return false;
@@ -206,14 +189,7 @@ void KwinFakeInputKeyboard::Connection::close()
         org_kde_kwin_keystate_destroy(keystate);
     else if (keystate)
         wl_proxy_destroy(reinterpret_cast<wl_proxy*>(keystate));
-    if (seat)
-        wl_seat_destroy(seat);
-    if (registry)
-        wl_registry_destroy(registry);
-    wl_display_disconnect(display);
-    display = nullptr;
-    registry = nullptr;
-    seat = nullptr;
+    disconnectDisplay();
     keyboard = nullptr;
     fakeInput = nullptr;
     keystate = nullptr;
@@ -221,8 +197,6 @@ void KwinFakeInputKeyboard::Connection::close()
     seatHasKeyboard = false;
     keymap.reset();
     maps.clear();
-    held.clear();
-    unflushed = 0;
 }
 
 void KwinFakeInputKeyboard::Connection::takeKeymap(int fd, uint32_t size)
@@ -273,14 +247,6 @@ const XkbCharacterMap* KwinFakeInputKeyboard::Connection::currentMap()
     return &it->second;
 }
 
-void KwinFakeInputKeyboard::Connection::requestSent()
-{
-    if (++unflushed >= waylandRequestsBetweenFlushes) {
-        unflushed = 0;
-        flushWayland(display);
-    }
-}
-
 // A key left down would repeat in the focused program, and a modifier left down would change every key
 // the user types on the real keyboard: KWin's keyboard state is the one all keyboards share.
 void KwinFakeInputKeyboard::Connection::releaseEverything()
@@ -322,18 +288,7 @@ QString KwinFakeInputKeyboard::unavailableReason() const
 void KwinFakeInputKeyboard::beginBurst()
 {
     Connection& c = *m_wayland;
-    // A compositor that restarted (or dropped us) leaves a dead connection; the next burst tries anew.
-    if (c.display && !c.usable()) {
-        qCInfo(lcKeyboard) << "KWin's fake input connection ended:" << describeWaylandError(c.display)
-                           << "- connecting again";
-        c.close();
-        if (!c.open()) {
-            qCInfo(lcKeyboard) << "No KWin fake input:" << c.failure;
-            const QString failure = c.failure;
-            c.close();
-            c.failure = failure;
-        }
-    }
+    reconnectIfEnded(c, "KWin's fake input connection ended:", "No KWin fake input:");
     if (!c.usable())
         return;
     // A new keymap (the user's layouts changed) and the Caps Lock state come as events; asking for the
@@ -404,10 +359,5 @@ void KwinFakeInputKeyboard::sendKey(quint32 key, bool down)
         return;
     org_kde_kwin_fake_input_keyboard_key(c.fakeInput, key - 8,
                                          down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
-    ++c.burstEvents;
-    if (down && !c.held.contains(key))
-        c.held.append(key);
-    else if (!down)
-        c.held.removeOne(key);
-    c.requestSent();
+    c.keySent(key, down);
 }

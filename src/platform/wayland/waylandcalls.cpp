@@ -11,8 +11,6 @@
 #include <cstring>
 #include <poll.h>
 
-Q_DECLARE_LOGGING_CATEGORY(lcKeyboard)
-
 bool flushWayland(wl_display* display)
 {
     while (wl_display_flush(display) < 0) {
@@ -96,4 +94,54 @@ QString describeWaylandError(wl_display* display)
     return QStringLiteral("the compositor refused %1 (protocol error %2)")
         .arg(QString::fromLatin1(interface ? interface->name : "a request"))
         .arg(code);
+}
+
+bool WaylandConnection::connectDisplay(const wl_registry_listener* listener, void* data)
+{
+    failure.clear();
+    display = wl_display_connect(nullptr);
+    if (!display) {
+        failure =
+            QStringLiteral("cannot connect to the Wayland display %1").arg(qEnvironmentVariable("WAYLAND_DISPLAY"));
+        return false;
+    }
+    registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, listener, data);
+    return true;
+}
+
+void WaylandConnection::disconnectDisplay()
+{
+    if (seat)
+        wl_seat_destroy(seat);
+    if (registry)
+        wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    display = nullptr;
+    registry = nullptr;
+    seat = nullptr;
+    held.clear();
+    unflushed = 0;
+}
+
+void WaylandConnection::requestSent()
+{
+    if (++unflushed >= waylandRequestsBetweenFlushes)
+        flush();
+}
+
+bool WaylandConnection::flush()
+{
+    unflushed = 0;
+    return flushWayland(display);
+}
+
+void WaylandConnection::keySent(quint32 key, bool down)
+{
+    ++burstEvents;
+    if (down && !held.contains(key))
+        held.append(key);
+    else if (!down)
+        held.removeOne(key);
+    requestSent();
 }

@@ -18,8 +18,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-Q_DECLARE_LOGGING_CATEGORY(lcKeyboard)
-
 namespace {
 
 // Key requests carry milliseconds on a clock of the client's choosing; the compositor passes them on.
@@ -35,29 +33,18 @@ quint32 milliseconds()
 // A connection of its own rather than Qt's: Kwelta's window may be an X11 one under XWayland (then Qt
 // has no Wayland connection at all), and on its own connection a burst neither waits for nor is
 // interleaved with Qt's event handling.
-struct WaylandKeyboardInjector::Connection
+struct WaylandKeyboardInjector::Connection : WaylandConnection
 {
-    wl_display* display = nullptr;
-    wl_registry* registry = nullptr;
-    wl_seat* seat = nullptr;
     zwp_virtual_keyboard_manager_v1* manager = nullptr;
     zwp_virtual_keyboard_v1* keyboard = nullptr;
     VirtualKeymap keymap;
-    QList<quint32> held;
-    int unflushed = 0;
-    int burstEvents = 0;
-    QString failure;
 
     ~Connection() { close(); }
 
     bool open();
     void close();
     bool usable() const { return keyboard && wl_display_get_error(display) == 0; }
-    QString describeError() const;
     void sendKeymap();
-    void requestSent();
-    bool flush();
-    void readEvents();
     void releaseEverything();
 
     static void global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version);
@@ -80,17 +67,10 @@ void WaylandKeyboardInjector::Connection::global(void* data, wl_registry* regist
 
 bool WaylandKeyboardInjector::Connection::open()
 {
-    failure.clear();
-    display = wl_display_connect(nullptr);
-    if (!display) {
-        failure =
-            QStringLiteral("cannot connect to the Wayland display %1").arg(qEnvironmentVariable("WAYLAND_DISPLAY"));
+    if (!connectDisplay(&registryListener, this))
         return false;
-    }
-    registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &registryListener, this);
     if (wl_display_roundtrip(display) < 0) {
-        failure = describeError();
+        failure = describeWaylandError(display);
         return false;
     }
     if (!manager) {
@@ -108,7 +88,7 @@ bool WaylandKeyboardInjector::Connection::open()
     // A compositor that keeps virtual keyboards from this client says so with a protocol error, which
     // only a round trip brings back.
     if (wl_display_roundtrip(display) < 0) {
-        failure = describeError();
+        failure = describeWaylandError(display);
         return false;
     }
     return true;
@@ -127,26 +107,13 @@ void WaylandKeyboardInjector::Connection::close()
     }
     if (manager)
         zwp_virtual_keyboard_manager_v1_destroy(manager);
-    if (seat)
-        wl_seat_destroy(seat);
-    if (registry)
-        wl_registry_destroy(registry);
-    wl_display_disconnect(display);
-    display = nullptr;
-    registry = nullptr;
-    seat = nullptr;
+    disconnectDisplay();
     manager = nullptr;
     keyboard = nullptr;
-    held.clear();
-    unflushed = 0;
     // A new connection starts with a new keyboard, which knows no keymap yet.
     keymap = VirtualKeymap();
 }
 
-QString WaylandKeyboardInjector::Connection::describeError() const
-{
-    return describeWaylandError(display);
-}
 void WaylandKeyboardInjector::Connection::sendKeymap()
 {
     const QByteArray text = keymap.takeText();
@@ -177,20 +144,6 @@ void WaylandKeyboardInjector::Connection::sendKeymap()
     ::close(fd);
 }
 
-void WaylandKeyboardInjector::Connection::requestSent()
-{
-    if (++unflushed >= waylandRequestsBetweenFlushes)
-        flush();
-}
-bool WaylandKeyboardInjector::Connection::flush()
-{
-    unflushed = 0;
-    return flushWayland(display);
-}
-void WaylandKeyboardInjector::Connection::readEvents()
-{
-    readWaylandEvents(display);
-}
 // A key left down would repeat in the focused program, and a modifier left set would change every key
 // the user types on the real keyboard while ours is the seat's active one.
 void WaylandKeyboardInjector::Connection::releaseEverything()
@@ -228,19 +181,9 @@ QString WaylandKeyboardInjector::unavailableReason() const
 void WaylandKeyboardInjector::beginBurst()
 {
     Connection& c = *m_wayland;
-    // A compositor that restarted (or dropped us) leaves a dead connection; the next burst tries anew.
-    if (c.display && !c.usable()) {
-        qCInfo(lcKeyboard) << "The virtual keyboard's connection ended:" << c.describeError() << "- connecting again";
-        c.close();
-        if (!c.open()) {
-            qCInfo(lcKeyboard) << "No virtual keyboard:" << c.failure;
-            const QString failure = c.failure;
-            c.close();
-            c.failure = failure;
-        }
-    }
+    reconnectIfEnded(c, "The virtual keyboard's connection ended:", "No virtual keyboard:");
     if (c.usable())
-        c.readEvents();
+        readWaylandEvents(c.display);
 }
 
 void WaylandKeyboardInjector::endBurst(BurstDone done)
@@ -297,10 +240,5 @@ void WaylandKeyboardInjector::sendKey(quint32 key, bool down)
     zwp_virtual_keyboard_v1_key(c.keyboard, milliseconds(), key - 8,
                                 down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
     c.keymap.setHeld(key, down);
-    ++c.burstEvents;
-    if (down && !c.held.contains(key))
-        c.held.append(key);
-    else if (!down)
-        c.held.removeOne(key);
-    c.requestSent();
+    c.keySent(key, down);
 }
