@@ -262,7 +262,7 @@ void TestSettingsStore::commitKeepsValuesOutsideTheTable_data()
 
     QTest::newRow("a sound file") << QByteArray() << QByteArray();
     // A list whose last item holds a zero byte reads as one value and is written as another.
-    QTest::newRow("a line with a zero byte") << QByteArray("Junk=x, y\0z\n", 14) << QByteArray("Junk");
+    QTest::newRow("a line with a zero byte") << QByteArray("Junk=x, y\0z\n", 12) << QByteArray("Junk");
 }
 
 // Keys the program does not know survive a save; one that cannot be written back as it was read is
