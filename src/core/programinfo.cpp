@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -118,8 +119,12 @@ bool isPackagedFolder(const QByteArray& folder, const QString& packageLists)
 {
     if (folder == "/usr" || folder.startsWith("/usr/"))
         return true;
-    // dpkg names every folder a package made on a line of its own, so a whole line is looked for. Only
-    // a copy outside /usr reads the lists (some 10 MB on a desktop system), once per start.
+    // A folder dpkg made belongs to root; a build or unpacked copy belongs to whoever made it, and then
+    // the lists (some 10 MB on a desktop system) need not be read at every start.
+    struct stat status = {};
+    if (::stat(folder.constData(), &status) != 0 || status.st_uid != 0)
+        return false;
+    // dpkg names every folder a package made on a line of its own, so a whole line is looked for.
     const QByteArray line = '\n' + folder + '\n';
     QDirIterator lists(packageLists, {QStringLiteral("*.list")}, QDir::Files);
     while (lists.hasNext()) {

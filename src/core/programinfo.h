@@ -34,8 +34,8 @@ QByteArray executablePath();
 // process, which reaches the same folder whatever bytes its name holds.
 QString folderPath();
 // Whether a folder belongs to the installed system rather than to whoever unpacked or built a copy: it
-// lies under /usr, or the package manager lists it as its own (a line of a dpkg file list in
-// packageLists). Such a folder is not written to, whoever runs the program, root included.
+// lies under /usr, or it belongs to root and the package manager lists it as its own (a line of a dpkg
+// file list in packageLists). Such a folder is not written to, whoever runs the program, root included.
 bool isPackagedFolder(const QByteArray& folder, const QString& packageLists = QStringLiteral("/var/lib/dpkg/info"));
 // Whether the running program's own folder is such a folder.
 bool runsFromPackagedFolder();
